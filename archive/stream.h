@@ -1,0 +1,20 @@
+// Every file the platform opens for the game (pictures, sounds, the icon)
+// goes through these: an archive named after a folder wins over the folder.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+void archive_set_extension(const char* ext);
+void archive_set_enabled(int flag);
+void archive_set_key(const char* key);   // nullptr or "": no key string
+
+int stream_open(const char* path);       // a handle >= 0, or -1
+size_t stream_read(int handle, void* buffer, size_t size);
+int stream_seek(int handle, long long offset, int origin);   // 0 start, 1 current, 2 end; 0 ok, -1 error
+long long stream_tell(int handle);
+int stream_at_end(int handle);
+void stream_close(int handle);
+
+// Reads a whole file through the layer; false when it cannot be opened.
+bool stream_read_file(const char* path, std::vector<uint8_t>& bytes);

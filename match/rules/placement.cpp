@@ -1,0 +1,3 @@
+// placeholder
+#include "match/rules/placement.h"
+void place_stone() {}

@@ -1,0 +1,3 @@
+// placeholder
+#include "shell/scenes.h"
+void match_step() {}

@@ -1,0 +1,3 @@
+// placeholder
+#include "shell/scenes.h"
+void free_battle_step() {}

@@ -1,0 +1,3 @@
+// placeholder
+#include "shell/scenes.h"
+void music_room_step() {}

@@ -1,0 +1,4 @@
+// placeholder
+#include "shell/scenes.h"
+void records_step() {}
+void high_scores_step() {}

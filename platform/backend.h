@@ -1,0 +1,22 @@
+// The edges that differ between the window (velmora) and the off-screen runner
+// (velmora-headless). The shared platform code calls these; each executable
+// links exactly one implementation.
+#pragma once
+#include <cstdint>
+
+struct WindowRequest {
+    const char* caption;   // nullptr: the library's own caption
+    int windowed;          // 0 full screen (the desktop's), 1 a resizable window
+    const uint32_t* icon;  // 0x00RRGGBB pixels with alpha in the top byte, or nullptr
+    int icon_width, icon_height;
+};
+
+int backend_open(const WindowRequest& request);   // 0 ready, -1 failure
+void backend_close();
+int backend_poll();                                // -1 once the window was closed
+int backend_read_keys(unsigned char* buf);         // 256 DirectInput codes; -1 on failure
+// Shows the 640 x 480 frame (0xAARRGGBB, alpha ignored) and holds the loop to 60 frames a second.
+void backend_present(const uint32_t* pixels);
+// The mixer runs inside the audio device's thread; game-side changes take this lock.
+void backend_lock_audio();
+void backend_unlock_audio();

@@ -1,0 +1,55 @@
+// The game's only door to the machine: window, drawing, sound, keyboard,
+// random numbers and the archive settings. Every operation keeps the name the
+// game knows it by; nothing outside platform/ includes SDL, libpng or vorbis.
+#pragma once
+
+enum BlendMode {
+    BLEND_NONE = 0,
+    BLEND_ALPHA = 1,
+    BLEND_ADD = 2,
+    BLEND_MULTIPLY = 11,
+};
+
+constexpr int SCREEN_WIDTH = 640;
+constexpr int SCREEN_HEIGHT = 480;
+
+// life of the library
+int platform_init();   // 0 ready, -1 failure
+void platform_end();
+int poll_window();     // -1 once the window was closed
+
+// settings made before platform_init
+void set_window_caption(const char* text);
+void set_window_mode(int windowed);
+void set_log_enabled(int flag);
+void set_archive_extension(const char* ext);
+void set_archive_enabled(int flag);
+void set_archive_key(const char* key);
+void set_window_icon(int id);
+
+// frame
+void clear_screen();
+void flip_screen();
+int read_key_states(unsigned char* buf);   // 256 bytes; -1 on failure
+
+// drawing
+void set_draw_blend(int mode, int param);
+void set_draw_bright(int r, int g, int b);
+void draw_picture(int x, int y, int handle, int trans);
+void draw_picture_rotated(int x, int y, int cx, int cy, double scale, double angle,
+                          int handle, int trans, int turn);
+void picture_size(int handle, int* w, int* h);
+int load_picture(const char* path, int flag);
+int load_picture_sheet(const char* path, int count, int columns, int rows, int w, int h,
+                       int* handles, int flag);
+
+// sound
+int load_sound(const char* path, int buffers, int flag);
+void play_sound(int handle, int type, int flag);
+void stop_sound(int handle);
+void set_sound_loop_position(int ms, int handle);
+void set_sound_volume(int volume, int handle);
+
+// random numbers, the same sequence on every machine
+void seed_random(int seed);
+int get_random(int max);

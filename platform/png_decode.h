@@ -1,0 +1,9 @@
+// PNG bytes to 0xAARRGGBB pixels, any colour type, bit depth or interlacing.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+bool decode_png(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels, int& width, int& height);
+// Writes 0x00RRGGBB pixels as an opaque RGB PNG; false when the file cannot be written.
+bool write_png(const char* path, const uint32_t* pixels, int width, int height);

@@ -1,0 +1,71 @@
+// The program's spine: start-up, one pass of the loop per frame, shutdown.
+#include "shell/frame_loop.h"
+#include "shell/assets.h"
+#include "shell/input.h"
+#include "shell/scenes.h"
+#include "shell/settings.h"
+#include "shell/shell_state.h"
+#include "match/rules/match_model.h"
+#include "match/view/effects.h"
+#include "platform/platform.h"
+
+void (*after_frame_hook)() = nullptr;
+
+static void run_scene_step() {
+    switch (scene) {
+    case SCENE_LOADING: loading_step(); break;
+    case SCENE_TITLE: title_step(); break;
+    case SCENE_STORY: story_step(); break;
+    case SCENE_FREE_BATTLE: free_battle_step(); break;
+    case SCENE_RECORDS: records_step(); break;
+    case SCENE_MUSIC_ROOM: music_room_step(); break;
+    case SCENE_OPTIONS: options_step(); break;
+    case SCENE_EXIT: break;
+    case SCENE_HIGH_SCORES: high_scores_step(); break;
+    case SCENE_STAFF_ROLL: staff_roll_step(); break;
+    default: break;
+    }
+}
+
+// One frame; false when the loop is to end before the scene steps.
+static bool run_frame() {
+    if (read_key_states(key_state) == -1) return false;
+    if (scene == SCENE_EXIT) return false;
+    if (alt_f4_down()) return false;
+    update_key_hold();
+    scene_timer++;
+    frame_count++;
+    clear_screen();
+    run_scene_step();
+    // a step that starts a match or pauses it has the next step run in the same frame
+    if (scene == SCENE_MATCH) match_step();
+    if (scene == SCENE_PAUSE) pause_step();
+    if (after_frame_hook) after_frame_hook();
+    flip_screen();
+    return true;
+}
+
+int game_main() {
+    reset_shell_state();
+    clear_asset_handles();
+    reset_match_model();
+    clear_effects();
+    read_settings();
+    if (windowed != 0) {
+        set_window_caption("Velmora");
+        set_window_mode(1);
+    }
+    set_log_enabled(0);
+    set_archive_extension("dat");
+    set_archive_enabled(1);
+    set_archive_key(VELMORA_ARCHIVE_KEY);
+    set_window_icon(101);
+    if (platform_init() == -1) return -1;
+    pic.load = load_picture("data\\img\\load.png", 0);
+    if (poll_window() != -1) {
+        while (run_frame())
+            if (poll_window() == -1) break;
+    }
+    platform_end();
+    return 0;
+}

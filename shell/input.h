@@ -1,0 +1,34 @@
+// Keyboard tables: DirectInput scan codes, pressed = first frame down.
+#pragma once
+#include "shell/shell_state.h"
+
+enum KeyCode {
+    KEY_ESC = 0x01,
+    KEY_LCTRL = 0x1D,
+    KEY_LSHIFT = 0x2A,
+    KEY_Z = 0x2C,
+    KEY_X = 0x2D,
+    KEY_C = 0x2E,
+    KEY_RSHIFT = 0x36,
+    KEY_LALT = 0x38,
+    KEY_F4 = 0x3E,
+    KEY_RCTRL = 0x9D,
+    KEY_RALT = 0xB8,
+    KEY_UP = 0xC8,
+    KEY_LEFT = 0xCB,
+    KEY_RIGHT = 0xCD,
+    KEY_DOWN = 0xD0,
+};
+
+// Once per frame after read_key_states: count frames each key has been down.
+void update_key_hold();
+
+inline bool key_pressed(int k) { return key_hold[k] == 1; }
+inline bool key_held(int k) { return key_hold[k] != 0; }
+inline bool ctrl_held() { return key_held(KEY_LCTRL) || key_held(KEY_RCTRL); }
+inline bool ctrl_pressed() { return key_pressed(KEY_LCTRL) || key_pressed(KEY_RCTRL); }
+inline bool shift_held() { return key_held(KEY_LSHIFT) || key_held(KEY_RSHIFT); }
+// Alt+F4 reads the raw down-state of this frame, not the held counts.
+inline bool alt_f4_down() {
+    return (key_state[KEY_LALT] == 1 || key_state[KEY_RALT] == 1) && key_state[KEY_F4] == 1;
+}

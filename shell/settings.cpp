@@ -1,0 +1,34 @@
+// config.dat is replaced whole: a temporary file is written, flushed and
+// renamed over the old one, so a crash never leaves a half-written file.
+#include "shell/settings.h"
+#include "shell/shell_state.h"
+#include "platform/safe_file.h"
+
+static int read_le32(const unsigned char* p) {
+    return (int)((unsigned)p[0] | (unsigned)p[1] << 8 | (unsigned)p[2] << 16 | (unsigned)p[3] << 24);
+}
+
+static void write_le32(unsigned char* p, int v) {
+    for (int i = 0; i < 4; i++) p[i] = (unsigned char)((unsigned)v >> (8 * i));
+}
+
+void read_settings() {
+    windowed = 0;
+    bgm_volume = 40;
+    se_volume = 60;
+    unsigned char bytes[12];
+    int got = read_small_file("config.dat", bytes, sizeof bytes);
+    if (got < 0) return;
+    // A short file keeps the defaults for the fields it does not reach.
+    int* fields[3] = {&windowed, &bgm_volume, &se_volume};
+    for (int i = 0; i < 3; i++)
+        if (got >= 4 * (i + 1)) *fields[i] = read_le32(bytes + 4 * i);
+}
+
+void store_settings() {
+    unsigned char bytes[12];
+    write_le32(bytes, windowed);
+    write_le32(bytes + 4, bgm_volume);
+    write_le32(bytes + 8, se_volume);
+    replace_file("config.dat", bytes, sizeof bytes);
+}

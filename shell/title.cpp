@@ -1,0 +1,3 @@
+// placeholder
+#include "shell/scenes.h"
+void title_step() {}

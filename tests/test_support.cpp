@@ -1,0 +1,105 @@
+#include "test_support.h"
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+std::string scratch_dir(const std::string& name) {
+    std::string dir = std::string(VELMORA_BINARY_DIR) + "/test-scratch/" + name;
+    std::string command = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
+    if (system(command.c_str()) != 0) abort();
+    return dir;
+}
+
+std::string data_dir() { return VELMORA_BINARY_DIR; }
+
+void add_data_folder(const std::string& dir) {
+    std::string command = "ln -sfn '" + data_dir() + "/data' '" + dir + "/data'";
+    if (system(command.c_str()) != 0) abort();
+}
+
+void add_data_archive(const std::string& dir) {
+    std::string command = "cp '" + data_dir() + "/data.dat' '" + dir + "/data.dat'";
+    if (system(command.c_str()) != 0) abort();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+RunResult run_headless_game(const std::string& args) {
+    static int run_number = 0;
+    std::string base = std::string(VELMORA_BINARY_DIR) + "/test-scratch/run" + std::to_string(getpid()) + "_" +
+                       std::to_string(run_number++);
+    std::string command = "'" + std::string(VELMORA_BINARY_DIR) + "/velmora-headless' " + args + " --trace '" + base +
+                          ".trace' 2>'" + base + ".err' </dev/null";
+    system(("mkdir -p '" + std::string(VELMORA_BINARY_DIR) + "/test-scratch'").c_str());
+    int raw = system(command.c_str());
+    RunResult r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(base + ".trace");
+    for (std::string line; std::getline(in, line);) r.trace.push_back(line);
+    r.errors = read_file(base + ".err");
+    remove((base + ".trace").c_str());
+    remove((base + ".err").c_str());
+    return r;
+}
+
+static size_t value_start(const std::string& line, const std::string& field, size_t from = 0) {
+    std::string key = "\"" + field + "\":";
+    size_t at = line.find(key, from);
+    return at == std::string::npos ? std::string::npos : at + key.size();
+}
+
+int trace_int(const std::string& line, const std::string& field) {
+    size_t at = value_start(line, field);
+    if (at == std::string::npos) return -999999;
+    return atoi(line.c_str() + at);
+}
+
+std::vector<int> trace_ints(const std::string& line, const std::string& field) {
+    std::vector<int> values;
+    size_t at = value_start(line, field);
+    if (at == std::string::npos || line[at] != '[') return values;
+    const char* p = line.c_str() + at + 1;
+    while (*p && *p != ']') {
+        char* end;
+        values.push_back((int)strtol(p, &end, 10));
+        p = end;
+        if (*p == ',') p++;
+    }
+    return values;
+}
+
+std::vector<std::string> trace_sounds(const std::string& line) {
+    std::vector<std::string> names;
+    size_t at = value_start(line, "sounds");
+    if (at == std::string::npos) return names;
+    size_t end = line.find(']', at);
+    for (size_t q = line.find('"', at); q != std::string::npos && q < end; q = line.find('"', q + 1)) {
+        size_t close = line.find('"', q + 1);
+        names.push_back(line.substr(q + 1, close - q - 1));
+        q = close;
+    }
+    return names;
+}
+
+int trace_seat(const std::string& line, int seat, const std::string& field) {
+    size_t at = value_start(line, "seats");
+    if (at == std::string::npos) return -999999;
+    for (int s = 0; s <= seat; s++) at = line.find('{', at + 1);
+    size_t end = line.find('}', at);
+    size_t v = value_start(line, field, at);
+    if (v == std::string::npos || v > end) return -999999;
+    return atoi(line.c_str() + v);
+}

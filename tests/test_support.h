@@ -1,0 +1,30 @@
+// Helpers shared by the tests: scratch folders, the runner, trace lines.
+#pragma once
+#include <string>
+#include <vector>
+
+// A fresh empty folder under the build tree, named after the test.
+std::string scratch_dir(const std::string& name);
+// The built data set's folder (holding data/ and data.dat).
+std::string data_dir();
+// Links (or copies) the data set's `data` folder into `dir`.
+void add_data_folder(const std::string& dir);
+void add_data_archive(const std::string& dir);
+
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+
+struct RunResult {
+    int status;                        // exit status of velmora-headless
+    std::vector<std::string> trace;    // one JSON line per frame
+    std::string errors;                // what it wrote to standard error
+};
+// Runs velmora-headless with `args` (the trace is requested by the helper).
+RunResult run_headless_game(const std::string& args);
+
+// Values of one trace line.
+int trace_int(const std::string& line, const std::string& field);
+std::vector<int> trace_ints(const std::string& line, const std::string& field);
+std::vector<std::string> trace_sounds(const std::string& line);
+// The value of `field` inside seat `seat`'s object.
+int trace_seat(const std::string& line, int seat, const std::string& field);

@@ -1,0 +1,26 @@
+// The off-screen runner's settings, filled from its command line.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+#include "tools/headless/key_script.h"
+
+struct HeadlessConfig {
+    std::vector<KeyScriptLine> script;   // keys by frame, when not in lockstep
+    bool lockstep = false;               // keys read a line a frame from standard input
+    int frames = -1;                     // stop after this frame; -1 never
+    int close_at = -1;                   // the window counts as closed after this frame
+    FILE* trace = nullptr;
+    std::vector<std::pair<int, std::string>> shots;
+    std::string audio_out;
+    int exit_status = 0;                 // 2 when a lockstep line was bad
+};
+
+extern HeadlessConfig headless;
+
+// Parses the command line into `headless` and enters --dir; false with a one-line reason.
+bool parse_headless_arguments(int argc, char** argv, std::string& error);
+// Runs the game off-screen; the process's exit status.
+int run_headless();
+const char* headless_usage();

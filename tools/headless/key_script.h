@@ -1,0 +1,18 @@
+// Key scripts: "F KEY..." or "F1-F2 KEY...", '#' starts a comment.
+#pragma once
+#include <string>
+#include <vector>
+
+struct KeyScriptLine {
+    int first, last;          // frames, inclusive
+    std::vector<int> keys;    // DirectInput scan codes
+};
+
+// A key name (ESC Z X C UP DOWN LEFT RIGHT LCTRL RCTRL LSHIFT RSHIFT LALT RALT F4 or 0xNN); -1 if unknown.
+int key_code_by_name(const std::string& name);
+// Space-separated key names; false with a reason naming the bad word.
+bool parse_key_names(const std::string& text, std::vector<int>& keys, std::string& error);
+// A whole script; false with a reason naming the line.
+bool parse_key_script(const std::string& text, std::vector<KeyScriptLine>& lines, std::string& error);
+// Marks the keys down in `frame`.
+void keys_for_frame(const std::vector<KeyScriptLine>& lines, int frame, unsigned char* state);

@@ -1,0 +1,131 @@
+#include "tools/headless/headless.h"
+#include "tools/headless/trace.h"
+#include "shell/frame_loop.h"
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+static const char* USAGE =
+    "usage: velmora-headless [--dir DIR] [--keys FILE | --lockstep] [--frames N] [--trace FILE]\n"
+    "                        [--shot N:FILE.png]... [--audio-out FILE.wav] [--close-at N]\n";
+
+static bool parse_count(const char* text, int& value) {
+    char* end = nullptr;
+    long v = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < 0 || v > 1000000000) return false;
+    value = (int)v;
+    return true;
+}
+
+bool parse_headless_arguments(int argc, char** argv, std::string& error) {
+    headless = HeadlessConfig{};
+    std::string dir, keys, trace;
+    bool have_keys = false, have_trace = false;
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            error = "help";
+            return false;
+        }
+        if (arg == "--lockstep") {
+            headless.lockstep = true;
+            continue;
+        }
+        bool takes_value = arg == "--dir" || arg == "--keys" || arg == "--frames" || arg == "--trace" ||
+                           arg == "--shot" || arg == "--audio-out" || arg == "--close-at";
+        if (!takes_value) {
+            error = "unknown argument '" + arg + "'";
+            return false;
+        }
+        if (i + 1 >= argc) {
+            error = arg + " needs a value";
+            return false;
+        }
+        const char* value = argv[++i];
+        if (arg == "--dir") {
+            dir = value;
+        } else if (arg == "--keys") {
+            keys = value;
+            have_keys = true;
+        } else if (arg == "--trace") {
+            trace = value;
+            have_trace = true;
+        } else if (arg == "--audio-out") {
+            headless.audio_out = value;
+        } else if (arg == "--frames" || arg == "--close-at") {
+            int& target = arg == "--frames" ? headless.frames : headless.close_at;
+            if (!parse_count(value, target)) {
+                error = arg + " needs a whole number, not '" + value + "'";
+                return false;
+            }
+        } else {   // --shot N:FILE
+            std::string shot = value;
+            size_t colon = shot.find(':');
+            int frame = 0;
+            if (colon == std::string::npos || colon + 1 == shot.size() ||
+                !parse_count(shot.substr(0, colon).c_str(), frame) || frame < 1) {
+                error = "--shot needs N:FILE.png, not '" + shot + "'";
+                return false;
+            }
+            headless.shots.push_back({frame, shot.substr(colon + 1)});
+        }
+    }
+    if (have_keys && headless.lockstep) {
+        error = "--keys and --lockstep exclude each other";
+        return false;
+    }
+    // Files named on the command line are taken from where the runner was started.
+    if (have_keys) {
+        std::ifstream in(keys);
+        if (!in) {
+            error = "cannot read key script '" + keys + "'";
+            return false;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string reason;
+        if (!parse_key_script(text.str(), headless.script, reason)) {
+            error = keys + ": " + reason;
+            return false;
+        }
+    }
+    if (have_trace) {
+        headless.trace = trace == "-" ? stdout : fopen(trace.c_str(), "w");
+        if (!headless.trace) {
+            error = "cannot write trace '" + trace + "'";
+            return false;
+        }
+    }
+    char here[4096];
+    std::string start = getcwd(here, sizeof here) ? here : ".";
+    auto absolute = [&](std::string& path) {
+        if (!path.empty() && path[0] != '/') path = start + "/" + path;
+    };
+    for (auto& shot : headless.shots) absolute(shot.second);
+    absolute(headless.audio_out);
+    if (!dir.empty() && chdir(dir.c_str()) != 0) {
+        error = "cannot enter --dir '" + dir + "'";
+        return false;
+    }
+    return true;
+}
+
+static void write_trace() {
+    std::string line = trace_line();
+    line += '\n';
+    fwrite(line.data(), 1, line.size(), headless.trace);
+    fflush(headless.trace);   // a lockstep driver reads it before answering
+}
+
+int run_headless() {
+    after_frame_hook = headless.trace ? write_trace : nullptr;
+    int result = game_main();
+    after_frame_hook = nullptr;
+    if (headless.trace && headless.trace != stdout) fclose(headless.trace);
+    headless.trace = nullptr;
+    if (headless.exit_status != 0) return headless.exit_status;
+    return result == 0 ? 0 : 1;
+}
+
+const char* headless_usage() { return USAGE; }

@@ -1,0 +1,14 @@
+#!/bin/sh
+# Installs what the build and the tests need on a Debian 12 machine.
+set -e
+here=$(dirname "$0")
+packages=$(grep -v '^#' "$here/packages.txt" | tr '\n' ' ')
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo=sudo
+$sudo apt-get update
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
