@@ -1,0 +1,3 @@
+// placeholder until the sounds land
+#include "tools/datagen/datagen.h"
+bool generate_sounds(const std::string&) { return true; }
