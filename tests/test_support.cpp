@@ -42,7 +42,7 @@ RunResult run_headless_game(const std::string& args) {
     std::string base = std::string(VELMORA_BINARY_DIR) + "/test-scratch/run" + std::to_string(getpid()) + "_" +
                        std::to_string(run_number++);
     std::string command = "'" + std::string(VELMORA_BINARY_DIR) + "/velmora-headless' " + args + " --trace '" + base +
-                          ".trace' 2>'" + base + ".err' </dev/null";
+                          ".trace' 2>'" + base + ".err'" + (args.find('<') == std::string::npos ? " </dev/null" : "");
     system(("mkdir -p '" + std::string(VELMORA_BINARY_DIR) + "/test-scratch'").c_str());
     int raw = system(command.c_str());
     RunResult r;

@@ -1,0 +1,61 @@
+// The off-screen runner's command line and key scripts.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include "test_support.h"
+#include "tools/headless/key_script.h"
+
+TEST(KeyScript, ParsesFramesRangesNamesAndCodes) {
+    std::vector<KeyScriptLine> lines;
+    std::string error;
+    ASSERT_TRUE(parse_key_script("# warm up\n5 Z\n\n10-12 UP LCTRL  # hold\n20 0x1c x\n", lines, error) == false);
+    EXPECT_NE(error.find("line 5"), std::string::npos) << error;   // lower-case x is no key name
+    ASSERT_TRUE(parse_key_script("# warm up\n5 Z\n\n10-12 UP LCTRL  # hold\n20 0x1C\n21\n", lines, error)) << error;
+    ASSERT_EQ(lines.size(), 4u);
+    unsigned char state[256];
+    keys_for_frame(lines, 11, state);
+    EXPECT_EQ(state[0xC8], 1);
+    EXPECT_EQ(state[0x1D], 1);
+    EXPECT_EQ(state[0x2C], 0);
+    keys_for_frame(lines, 13, state);
+    EXPECT_EQ(state[0xC8], 0);
+    keys_for_frame(lines, 20, state);
+    EXPECT_EQ(state[0x1C], 1);
+}
+
+TEST(KeyScript, RefusesBadLinesNamingThem) {
+    const char* bad[] = {"0 Z\n", "5-3 Z\n", "x Z\n", "5 SPACEBAR\n", "5 0xZZ\n", "-5 Z\n", "5- Z\n"};
+    for (const char* text : bad) {
+        std::vector<KeyScriptLine> lines;
+        std::string error;
+        EXPECT_FALSE(parse_key_script(text, lines, error)) << text;
+        EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+    }
+}
+
+TEST(HeadlessRunner, BadArgumentsExitWithStatus2AndOneLine) {
+    std::string dir = scratch_dir("runner_args");
+    write_file(dir + "/bad.txt", "3 NOPE\n");
+    const std::string cases[] = {
+        "--frames", "--frames ten", "--shot 5", "--shot x:a.png", "--bogus",
+        "--keys '" + dir + "/missing.txt'", "--keys '" + dir + "/bad.txt'",
+        "--keys '" + dir + "/bad.txt' --lockstep", "--dir '" + dir + "/nowhere'",
+    };
+    for (const std::string& args : cases) {
+        RunResult r = run_headless_game(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << args << ": " << r.errors;
+        EXPECT_TRUE(r.trace.empty()) << args;
+    }
+}
+
+TEST(HeadlessRunner, LockstepReadsOneLineAFrameUntilInputEnds) {
+    std::string dir = scratch_dir("runner_lockstep");
+    write_file(dir + "/in.txt", "\nZ\nLALT\n\n");
+    RunResult r = run_headless_game("--dir '" + dir + "' --lockstep < '" + dir + "/in.txt'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.trace.size(), 4u);
+    write_file(dir + "/bad.txt", "\nHELLO\n\n");
+    r = run_headless_game("--dir '" + dir + "' --lockstep < '" + dir + "/bad.txt'");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.trace.size(), 1u);
+}
