@@ -1,10 +1,62 @@
-// placeholder
+// save.dat: sixteen little-endian 32-bit ints, story progress then the score table.
 #include "menus/save_file.h"
+#include "match/rules/match_model.h"
+#include "platform/safe_file.h"
 #include "shell/shell_state.h"
 #include <cstring>
+
+constexpr const char* SAVE_FILE_NAME = "save.dat";
+constexpr int SAVE_ENTRIES = 16;
+constexpr int SAVE_BYTES = SAVE_ENTRIES * 4;
+constexpr int STORY_CHAPTERS = 6;
+
 int run_score, best_score;
-void load_save() { memset(save_data, 0, sizeof(int) * 16); }
-void store_save() {}
-void reset_save() { memset(save_data, 0, sizeof(int) * 16); }
-void run_start() { run_score = 0; best_score = save_data[1]; }
-void match_end_update(int) {}
+
+void load_save() {
+    unsigned char bytes[SAVE_BYTES];
+    int got = read_small_file(SAVE_FILE_NAME, bytes, SAVE_BYTES);
+    memset(save_data, 0, sizeof save_data);
+    // a short file keeps the entries it covers whole; a longer one is read to 64 bytes
+    for (int i = 0; i < got / 4; i++) {
+        const unsigned char* b = bytes + 4 * i;
+        save_data[i] = (int)((unsigned)b[0] | (unsigned)b[1] << 8 | (unsigned)b[2] << 16 | (unsigned)b[3] << 24);
+    }
+    // other screens pick pictures by the progress, so it must stay a chapter count
+    if (save_data[0] < 0) save_data[0] = 0;
+    if (save_data[0] > STORY_CHAPTERS) save_data[0] = STORY_CHAPTERS;
+}
+
+void store_save() {
+    unsigned char bytes[SAVE_BYTES];
+    for (int i = 0; i < SAVE_ENTRIES; i++) {
+        unsigned value = (unsigned)save_data[i];
+        for (int k = 0; k < 4; k++) bytes[4 * i + k] = (unsigned char)(value >> (8 * k));
+    }
+    // replaced whole or not at all; when it cannot be written the game goes on
+    // with the values in memory
+    replace_file(SAVE_FILE_NAME, bytes, SAVE_BYTES);
+}
+
+void reset_save() {
+    memset(save_data, 0, sizeof save_data);
+    store_save();
+}
+
+void run_start() {
+    run_score = 0;
+    best_score = save_data[1];
+}
+
+// Only the top row is compared, so the table is a history of records,
+// highest first; a higher score pushes every row down and the last is lost.
+static void apply_score_rule() {
+    if (run_score <= save_data[1]) return;
+    for (int i = SAVE_ENTRIES - 1; i >= 2; i--) save_data[i] = save_data[i - 1];
+    save_data[1] = run_score;
+}
+
+void match_end_update(int winner) {
+    apply_score_rule();
+    if (story_mode == 1 && winner == 0 && story_chapter > save_data[0]) save_data[0] = story_chapter;
+    store_save();
+}

@@ -1,3 +1,5 @@
-// Computer seats press nothing yet: their turns end at time-up with the random pick.
+// A computer seat's turn. It presses nothing yet: its placement and its
+// skills' targets fall to the random pick when the clock runs out.
 #include "match/rules/computer.h"
+
 void computer_turn_frame() {}
