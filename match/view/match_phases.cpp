@@ -44,10 +44,9 @@ int match_music_piece() {
     return match_music >= 0 && match_music < 6 ? match_music : -1;
 }
 
-// A match abandoned through the pause leaves its effects behind; a new match
-// starts without them (its gems would otherwise land on the new seats).
+// A match abandoned through the pause can leave the board shaken or the
+// turning background showing; a new match fades in without them.
 static void forget_earlier_match() {
-    clear_effects();
     shake_x = shake_y = 0;
     bg_overlay_alpha = 0;
 }
@@ -221,7 +220,8 @@ void match_step() {
     if (key_pressed(KEY_ESC)) scene = SCENE_PAUSE;
     // the caller enters with fade 0; nothing else leaves the match at 0
     if (fade == 0 && !fading_out) forget_earlier_match();
-    if (fade_in_step()) match_setup();
+    // the fade-in stands still while the match fades out
+    if (!fading_out && fade_in_step()) match_setup();
     bool left = fade_out_frame();
 
     set_draw_bright(fade, fade, fade);
