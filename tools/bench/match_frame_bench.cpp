@@ -1,0 +1,192 @@
+// The heaviest match frame (full board, turning background at full opacity,
+// 1000 live effects, four panels) and the effect pool's first pass over
+// 1000 gems. Pictures come from the generated data set; when it is missing,
+// same-sized stand-ins are written as PNGs and loaded the same way.
+#include "match/rules/match_model.h"
+#include "match/view/effects.h"
+#include "menus/save_file.h"
+#include "shell/assets.h"
+#include "shell/scenes.h"
+#include "shell/shell_state.h"
+#include "platform/backend.h"
+#include "platform/platform.h"
+#include "platform/png_decode.h"
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+// The off-screen back-end is linked before the game's core, which calls it.
+int (*match_bench_backend)(const WindowRequest&) = backend_open;
+
+namespace {
+
+constexpr int LAST_PICTURE_STEP = 70;
+
+struct PictureFile { const char* name; int w, h; };
+// Every picture a match frame can draw, at the data set's sizes.
+constexpr PictureFile MATCH_PICTURES[] = {
+    {"block", 256, 32},   {"stone", 256, 32},    {"item", 128, 16},        {"bomb", 800, 100},
+    {"count", 36, 275},   {"border", 320, 320},  {"start", 400, 100},      {"finish", 400, 100},
+    {"flame", 640, 480},  {"fire", 400, 240},    {"leaf", 32, 32},         {"neko", 40, 40},
+    {"river_bottom", 400, 400}, {"river_top", 400, 160}, {"skip", 90, 90}, {"sleep", 48, 48},
+    {"luna", 400, 400},   {"sol", 400, 400},     {"meteo", 400, 400},      {"star", 64, 64},
+    {"zasiki", 200, 200}, {"win", 200, 200},     {"lose", 200, 200},       {"chars", 700, 150},
+    {"chars_back", 3962, 566}, {"chars_stand", 2100, 500}, {"stage1", 400, 400}, {"stage2", 400, 400},
+    {"stage3", 400, 400}, {"name", 400, 570},    {"skill", 400, 1680},     {"game", 100, 275},
+    {"num", 140, 28},     {"score", 96, 48},
+};
+
+void load_pictures_here() {
+    clear_asset_handles();
+    for (int step = 1; step <= LAST_PICTURE_STEP; step++) perform_loading_step(step);
+}
+
+// Stand-ins: a soft pattern so no draw is a plain fill.
+void write_stand_in(const std::string& path, int w, int h) {
+    std::vector<uint32_t> pixels((size_t)w * h);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            pixels[(size_t)y * w + x] = (uint32_t)((x * 7) & 0xFF) << 16 | (uint32_t)((y * 5) & 0xFF) << 8 | 0x40;
+    write_png(path.c_str(), pixels.data(), w, h);
+}
+
+const char* load_match_pictures() {
+    static const char* source = nullptr;
+    if (source) return source;
+    if (chdir(VELMORA_BINARY_DIR) == 0) {
+        load_pictures_here();
+        if (pic.flame >= 0 && pic.chars_back[0] >= 0 && pic.bomb[0] >= 0) return source = "the data set";
+    }
+    char folder[] = "/tmp/velmora-bench-XXXXXX";
+    if (!mkdtemp(folder)) abort();
+    std::string img = std::string(folder) + "/data/img";
+    mkdir((std::string(folder) + "/data").c_str(), 0755);
+    mkdir(img.c_str(), 0755);
+    for (const PictureFile& p : MATCH_PICTURES) write_stand_in(img + "/" + p.name + ".png", p.w, p.h);
+    if (chdir(folder) != 0) abort();
+    load_pictures_here();
+    return source = "stand-in pictures";
+}
+
+// Four seats of four colours, a full board of stones and blocks, a skill
+// being chosen (the background turns at full opacity), a shaking board.
+void set_up_busy_match() {
+    reset_shell_state();
+    reset_match_model();
+    clear_effects();
+    scene = SCENE_MATCH;
+    fade = 255;
+    human_count = 2;
+    cpu_count = 2;
+    for (int s = 0; s < SEAT_COUNT; s++) {
+        seats[s].is_cpu = s >= 2;
+        seats[s].colour = s + 1;
+        seats[s].character = s;
+        seats[s].hp = 87 + s;
+        seats[s].charge = 1234;
+    }
+    for (int col = 0; col < BOARD_SIZE; col++)
+        for (int row = 0; row < BOARD_SIZE; row++) board[col][row] = (col + row) % 8;
+    match_phase = 2;
+    skill_active = 1;
+    bg_overlay_alpha = 255;
+    current_seat = turn_seat = 1;
+    menu_index = 5;
+    shake_x = shake_y = 5;
+}
+
+int spawn_with_alpha(double x, double y, double angle, double speed, int picture, int kind, double angle_step,
+                     double speed_step, double angle_target, double speed_target, int alpha) {
+    int i = spawn_effect(x, y, angle, speed, picture, kind, angle_step, speed_step, angle_target, speed_target);
+    if (i >= 0) effects[i].alpha = alpha;
+    return i;
+}
+
+// A big turn's worth of effects: mostly gems, with bursts, flashes and the
+// pictures of a skill in progress; ages spread so bursts show at every size.
+void spawn_mixed_effects() {
+    int n = 0;
+    auto cell_x = [](int k) { return 208.0 + 32 * (k % 8); };
+    auto cell_y = [](int k) { return 128.0 + 32 * (k / 8 % 8); };
+    for (int k = 0; k < 600; k++, n++)
+        spawn_with_alpha(cell_x(k), cell_y(k), k * 0.37, k % 2 ? 2.5 : -3.0, pic.item[1 + k % 4], EFFECT_GEM, k % 2,
+                         -0.05, k % 4, -10, 255);
+    for (int k = 0; k < 120; k++, n++)
+        spawn_with_alpha(60 + k % 7, 110 + k % 5, 0, 0, pic.item[1], EFFECT_GEM_LANDED, 0, 0, 0, 0, 255 - 2 * k);
+    for (int k = 0; k < 60; k++, n++)
+        spawn_with_alpha(cell_x(k), cell_y(k), 0, 0, pic.bomb[1 + k % 4], EFFECT_BURST, 0, 0, 0, 0, 255 - 4 * k);
+    for (int k = 0; k < 40; k++, n++)
+        spawn_with_alpha(60 + 520 * (k % 2), 110, 0, 0, pic.bomb[0], EFFECT_GEM_FLASH, 0, 0, 0, 0, 255 - 6 * k);
+    for (int k = 0; k < 60; k++, n++)
+        spawn_with_alpha(cell_x(k), cell_y(k), 0, 0, pic.stone[1 + k % 4], EFFECT_FADE, 0, 0, 0, 0, 255 - 4 * k);
+    for (int k = 0; k < 60; k++, n++)
+        spawn_with_alpha(320 + 200 * cos(k), 240 + 200 * sin(k), k + M_PI, 13, pic.leaf, EFFECT_LEAF, 0, 0, 0, 0,
+                         250 - 4 * k);
+    for (int k = 0; k < 30; k++, n++)
+        spawn_with_alpha(20 * k, 10 * k, M_PI / 2, 16, pic.leaf, EFFECT_WIND_LEAF, -0.05, 0, 0, 0, 250 - 8 * k);
+    for (int k = 0; k < 20; k++, n++)
+        spawn_with_alpha(40 * k, 20 * k, 3 * M_PI / 4, 20, pic.star, EFFECT_FALLING_STAR, 0, 0, 0, 0, 255);
+    for (int k = 0; k < 7; k++, n++)
+        spawn_with_alpha(60 + 520 * (k % 2), 370, 0, 1, pic.sleep, EFFECT_SLEEP_MARK, -0.01, 0, -M_PI / 2, 0, 200);
+    spawn_with_alpha(220, 250, M_PI / 2, 1, pic.chars_stand[1], EFFECT_SKILL_CUT_IN, 0, 0, 0, 0, 255), n++;
+    spawn_with_alpha(320, 240, 0, 0, pic.sol, EFFECT_SKY_BODY, 0, 0, 0, 0, 255), n++;
+    while (n < EFFECT_POOL_SIZE) {   // the rest: more gems on their way home
+        spawn_with_alpha(300 + n % 40, 200 + n % 30, 0, -1.5, pic.item[2], EFFECT_GEM, 1, -0.05, n % 4, -10, 255);
+        n++;
+    }
+}
+
+void BM_HeaviestMatchFrame(benchmark::State& state) {
+    state.SetLabel(load_match_pictures());
+    set_up_busy_match();
+    spawn_mixed_effects();
+    if (live_effect_count() != EFFECT_POOL_SIZE) state.SkipWithError("the pool is not full");
+    static EffectRecord start[EFFECT_POOL_SIZE];
+    memcpy(start, effects, sizeof effects);
+    int frames = 0;
+    long live = 0, counted = 0;
+    for (auto _ : state) {
+        // every 4 frames the effects start over, so the pool stays nearly full
+        if (++frames == 4) {
+            memcpy(effects, start, sizeof effects);
+            frames = 0;
+        }
+        scene_timer = 30;   // a skill turn waiting for its start: the clock only
+        frame_count++;
+        clear_screen();
+        match_step();
+        if (counted < 1000) live += live_effect_count(), counted++;
+    }
+    state.counters["live"] = counted ? (double)live / counted : 0;
+}
+BENCHMARK(BM_HeaviestMatchFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_AdvanceThousandGems(benchmark::State& state) {
+    load_match_pictures();
+    set_up_busy_match();
+    // half still flying out, half homing in from the middle of the board
+    for (int k = 0; k < EFFECT_POOL_SIZE; k++)
+        spawn_effect(200 + k % 240, 120 + k % 250, k * 0.1, k % 2 ? 2.0 : -0.5, pic.item[1 + k % 4], EFFECT_GEM,
+                     k % 2, -0.05, k % 4, -10);
+    static EffectRecord start[EFFECT_POOL_SIZE];
+    memcpy(start, effects, sizeof effects);
+    int frames = 0;
+    for (auto _ : state) {
+        // restarted long before the first gem can land
+        if (++frames == 20) {
+            memcpy(effects, start, sizeof effects);
+            frames = 0;
+        }
+        advance_effects();
+    }
+    state.counters["live"] = live_effect_count();
+}
+BENCHMARK(BM_AdvanceThousandGems)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+}  // namespace
