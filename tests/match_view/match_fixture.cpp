@@ -117,3 +117,8 @@ std::vector<std::string> frame_sounds() { return last_sounds; }
 void run_until_set_up() {
     while (fade < 255) run_frame();
 }
+
+void skip_story_talk() {
+    int end = match_phase == 4 ? 200 : 100;   // after the result, or before the countdown
+    for (int f = 0; f < 200 && talk_step < end; f++) run_frame({KEY_LCTRL});
+}

@@ -27,3 +27,5 @@ std::vector<std::string> frame_sounds();
 
 // Frames until the match's fade-in has completed (the set-up frame included).
 void run_until_set_up();
+// Frames with Ctrl held until the story talk under way is over.
+void skip_story_talk();

@@ -80,14 +80,21 @@ TEST_F(MatchScene, StorySetUpPutsTheChapterOpponentInPlace) {
     EXPECT_EQ(seats[1].hp, 100);
     EXPECT_EQ(seats[1].colour, 7);
     EXPECT_EQ(seats[2].hp, 0);
-    EXPECT_EQ(talk_step, 100);   // the talk passes straight through for now
-    run_frames(240);
+    EXPECT_EQ(match_phase, 0);
+    skip_story_talk();
+    EXPECT_EQ(talk_step, 100);
+    // the countdown starts after the talk
+    EXPECT_EQ(scene_timer, 0);
+    run_frames(239);
+    EXPECT_EQ(match_phase, 0);
+    run_frame();
     EXPECT_EQ(match_phase, 1);
 }
 
 // Puts the running match at the start of phase 4, as the end test leaves it.
 void end_match_now() {
     run_until_set_up();
+    skip_story_talk();
     match_phase = 4;
     scene_timer = 0;
     talk_step = 100;
@@ -210,8 +217,11 @@ TEST_F(MatchScene, LeavingAStoryMatchGoesOnByTheResult) {
         save_data[0] = 1;
         enter_story_chapter(c.chapter);
         run_until_set_up();
+        skip_story_talk();
         board[0][0] = 0;
         show_result(c.winner);
+        run_frame();
+        skip_story_talk();   // the talk after a won chapter
         while (match_phase == 4) run_frame({KEY_Z});
         run_frames(32);
         EXPECT_EQ(scene, c.scene) << "chapter " << c.chapter;
@@ -234,6 +244,7 @@ TEST_F(MatchScene, LeavingAStoryMatchGoesOnByTheResult) {
 TEST_F(MatchScene, ChapterSixResultWaitsForAKeyBeforeLeaving) {
     enter_story_chapter(6);
     run_until_set_up();
+    skip_story_talk();
     show_result(0);
     run_frames(10);
     EXPECT_EQ(talk_step, 100);
