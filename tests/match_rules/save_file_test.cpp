@@ -1,0 +1,186 @@
+// save.dat: its bytes, short and long files, the score and progress rules,
+// and a Store that dies half-way.
+#include "match/rules/match_model.h"
+#include "menus/save_file.h"
+#include "shell/shell_state.h"
+#include "test_support.h"
+#include <csignal>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string le_bytes(const std::vector<int>& values) {
+    std::string bytes;
+    for (int v : values)
+        for (int k = 0; k < 4; k++) bytes += (char)((unsigned)v >> (8 * k) & 0xff);
+    return bytes;
+}
+
+std::vector<int> saved() { return std::vector<int>(save_data, save_data + 16); }
+
+// Each test works in a folder of its own, where save.dat is opened by its bare name.
+class SaveFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        ASSERT_EQ(chdir(scratch_dir(std::string("save_") + info->name()).c_str()), 0);
+        memset(save_data, 0, sizeof save_data);
+        run_score = best_score = 0;
+        story_mode = 0;
+        story_chapter = 0;
+    }
+    void TearDown() override { ASSERT_EQ(chdir(previous), 0); }
+    char previous[4096];
+};
+
+}  // namespace
+
+TEST_F(SaveFile, StoreWritesSixteenLittleEndianIntsAndLoadReadsThemBack) {
+    std::vector<int> values = {3, 123456, 99999, 0, -1, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2147483647};
+    memcpy(save_data, values.data(), sizeof save_data);
+    store_save();
+    EXPECT_EQ(read_file("save.dat"), le_bytes(values));
+    memset(save_data, 0x55, sizeof save_data);
+    load_save();
+    EXPECT_EQ(saved(), values);
+}
+
+TEST_F(SaveFile, ShortLongMissingAndOutOfRangeFiles) {
+    struct Case {
+        const char* name;
+        std::string bytes;   // empty: no file at all
+        std::vector<int> expected;
+    };
+    std::vector<int> sixteen = {6, 50, 40, 30, 20, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 1};
+    std::vector<int> seventeen = sixteen;
+    seventeen.push_back(77);
+    std::vector<int> zeros(16, 0);
+    std::vector<int> first_two = zeros;
+    first_two[0] = 2;
+    first_two[1] = 500;
+    std::vector<int> high = zeros, low = zeros;
+    high[0] = 6;
+    high[1] = 1000;
+    const Case cases[] = {
+        {"no file: all zero", "", zeros},
+        {"two whole entries and half of a third", le_bytes({2, 500}) + std::string("\x09\x09", 2), first_two},
+        {"a longer file is read to 64 bytes", le_bytes(seventeen), sixteen},
+        {"progress above 6 is held at 6", le_bytes({42, 1000}), high},
+        {"negative progress is held at 0", le_bytes({-3}), low},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink("save.dat");
+        if (!c.bytes.empty()) write_file("save.dat", c.bytes);
+        memset(save_data, 0x55, sizeof save_data);
+        load_save();
+        EXPECT_EQ(saved(), c.expected);
+    }
+}
+
+TEST_F(SaveFile, TheScoreRuleComparesWithTheTopRowOnly) {
+    std::vector<int> table = {1, 100, 90, 80, 70, 60, 50, 40, 30, 20, 10, 9, 8, 7, 6, 5};
+    struct Case {
+        int run;
+        bool enters;
+    };
+    for (Case c : {Case{100, false}, Case{95, false}, Case{0, false}, Case{101, true}}) {
+        SCOPED_TRACE(c.run);
+        memcpy(save_data, table.data(), sizeof save_data);
+        run_score = c.run;
+        match_end_update(-1);
+        std::vector<int> expected = table;
+        if (c.enters) {
+            // every row moves down one; the last row falls off
+            expected = {1, c.run, 100, 90, 80, 70, 60, 50, 40, 30, 20, 10, 9, 8, 7, 6};
+        }
+        EXPECT_EQ(saved(), expected);
+    }
+}
+
+TEST_F(SaveFile, ProgressRisesOnlyWithAStoryWinAboveTheRecordedChapter) {
+    struct Case {
+        const char* name;
+        int story, chapter, winner, before, after;
+    };
+    const Case cases[] = {
+        {"a story win of a new chapter", 1, 3, 0, 2, 3},
+        {"a story win of an old chapter", 1, 2, 0, 4, 4},
+        {"a lost story match", 1, 5, 1, 2, 2},
+        {"nobody won", 1, 5, -1, 2, 2},
+        {"a free battle won by seat 0", 0, 5, 0, 2, 2},
+        {"the sixth chapter", 1, 6, 0, 5, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        memset(save_data, 0, sizeof save_data);
+        save_data[0] = c.before;
+        story_mode = c.story;
+        story_chapter = c.chapter;
+        match_end_update(c.winner);
+        EXPECT_EQ(save_data[0], c.after);
+        load_save();
+        EXPECT_EQ(save_data[0], c.after);
+    }
+}
+
+TEST_F(SaveFile, EveryMatchEndStoresTheFileEvenWhenNothingChanged) {
+    save_data[1] = 500;
+    run_score = 10;
+    match_end_update(1);
+    EXPECT_EQ(read_file("save.dat"), le_bytes({0, 500, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(SaveFile, ResetClearsAndStoresAndARunStartsFromTheTopScore) {
+    std::vector<int> values = {6, 900, 800, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    memcpy(save_data, values.data(), sizeof save_data);
+    run_score = 1234;
+    run_start();
+    EXPECT_EQ(run_score, 0);
+    EXPECT_EQ(best_score, 900);
+    reset_save();
+    EXPECT_EQ(saved(), std::vector<int>(16, 0));
+    EXPECT_EQ(read_file("save.dat"), std::string(64, '\0'));
+    // after a reset the last run's total enters again at the next match end
+    run_score = 700;
+    match_end_update(-1);
+    EXPECT_EQ(save_data[1], 700);
+}
+
+TEST_F(SaveFile, AStoreKilledPartWayLeavesTheOldFileWhole) {
+    std::vector<int> old_values = {4, 300, 200, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    memcpy(save_data, old_values.data(), sizeof save_data);
+    store_save();
+    std::string old_bytes = read_file("save.dat");
+    ASSERT_EQ(old_bytes.size(), 64u);
+
+    // a child process is killed by the file-size limit after 10 bytes of its Store
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_DFL);
+        rlimit limit = {10, 10};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        for (int i = 0; i < 16; i++) save_data[i] = 1000 + i;
+        store_save();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child's Store was meant to die mid-write";
+    EXPECT_EQ(read_file("save.dat"), old_bytes);
+    load_save();
+    EXPECT_EQ(saved(), old_values);
+    // and the next Store still goes through
+    save_data[1] = 301;
+    store_save();
+    load_save();
+    EXPECT_EQ(save_data[1], 301);
+}
