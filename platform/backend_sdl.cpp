@@ -1,11 +1,227 @@
-// placeholder until the window back-end lands
+// The window back-end: an SDL2 window that shows the 640 x 480 frame scaled to
+// fit, the keyboard in DirectInput codes, the audio device that runs the mixer,
+// and the 60-frames-a-second pacing that every duration in the game counts on.
+#define SDL_MAIN_HANDLED
 #include "platform/backend.h"
+#include "platform/keymap_sdl.h"
+#include "platform/mixer.h"
+#include "platform/platform.h"
+#include "platform/sound_bank.h"
 #include "shell/frame_loop.h"
-int backend_open(const WindowRequest&) { return -1; }
-void backend_close() {}
-int backend_poll() { return -1; }
-int backend_read_keys(unsigned char*) { return -1; }
-void backend_present(const uint32_t*) {}
-void backend_lock_audio() {}
-void backend_unlock_audio() {}
-int main() { return game_main(); }
+#include <SDL2/SDL.h>
+#include <cstring>
+
+static SDL_Window* window;
+static SDL_Renderer* renderer;
+static SDL_Texture* frame_texture;
+static SDL_AudioDeviceID audio_device;   // 0 while the game runs silent
+static bool window_closed;
+// Keys that went down since the keyboard was last read: a tap shorter than a
+// frame still reaches the game as one frame down.
+static unsigned char keys_went_down[256];
+static unsigned char code_of_scancode[SDL_NUM_SCANCODES];
+
+static void audio_callback(void*, Uint8* stream, int bytes) {
+    // SDL holds the device lock around this call
+    mixer_render((int16_t*)stream, bytes / 4);
+}
+
+static char first_driver[32];   // the driver SDL chose by itself, already tried
+
+static bool open_audio_with(const char* driver) {
+    if (SDL_AudioInit(driver) != 0) return false;
+    if (!driver) SDL_strlcpy(first_driver, SDL_GetCurrentAudioDriver(), sizeof first_driver);
+    SDL_AudioSpec wanted{}, obtained{};
+    wanted.freq = MIXER_RATE;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = 1024;
+    wanted.callback = audio_callback;
+    // no changes allowed: SDL converts to whatever the device needs
+    audio_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (audio_device == 0) {
+        SDL_AudioQuit();
+        return false;
+    }
+    sound_use_audio_lock(backend_lock_audio, backend_unlock_audio);
+    SDL_PauseAudioDevice(audio_device, 0);
+    return true;
+}
+
+// The driver SDL picks first (or the one the user chose for SDL), then every
+// other real one; without a sound device the game plays on in silence. The
+// disk driver would write a file and the dummy one plays nothing, so neither is tried.
+static void open_audio() {
+    first_driver[0] = 0;
+    if (open_audio_with(nullptr)) return;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); i++) {
+        const char* driver = SDL_GetAudioDriver(i);
+        if (strcmp(driver, "disk") == 0 || strcmp(driver, "dummy") == 0 || strcmp(driver, first_driver) == 0) continue;
+        if (open_audio_with(driver)) return;
+    }
+}
+
+static void set_icon(const WindowRequest& request) {
+    if (!request.icon || request.icon_width <= 0 || request.icon_height <= 0) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom((void*)request.icon, request.icon_width,
+                                                           request.icon_height, 32, request.icon_width * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+static uint64_t ticks_per_second;
+static uint64_t pace_start;        // counter value the current run of frames is timed from
+static uint64_t paced_frames;      // frames presented since pace_start
+
+int backend_open(const WindowRequest& request) {
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return -1;
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (request.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window = SDL_CreateWindow(request.caption ? request.caption : "Velmora", SDL_WINDOWPOS_CENTERED,
+                              SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH, SCREEN_HEIGHT, flags);
+    if (window) renderer = SDL_CreateRenderer(window, -1, 0);
+    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer)
+        frame_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                          SCREEN_WIDTH, SCREEN_HEIGHT);
+    if (!frame_texture) {
+        backend_close();
+        return -1;
+    }
+    SDL_SetTextureBlendMode(frame_texture, SDL_BLENDMODE_NONE);
+    SDL_SetWindowMinimumSize(window, SCREEN_WIDTH / 4, SCREEN_HEIGHT / 4);
+    set_icon(request);
+    // the game is played from the keyboard alone
+    if (!request.windowed) SDL_ShowCursor(SDL_DISABLE);
+    SDL_StopTextInput();
+
+    memset(code_of_scancode, 0, sizeof code_of_scancode);
+    for (const KeyCode& key : KEYMAP) code_of_scancode[key.scancode] = key.code;
+    memset(keys_went_down, 0, sizeof keys_went_down);
+    window_closed = false;
+    open_audio();
+    ticks_per_second = SDL_GetPerformanceFrequency();
+    pace_start = SDL_GetPerformanceCounter();
+    paced_frames = 0;
+    return 0;
+}
+
+void backend_close() {
+    if (audio_device) {
+        SDL_CloseAudioDevice(audio_device);
+        audio_device = 0;
+        sound_use_audio_lock(nullptr, nullptr);
+        SDL_AudioQuit();
+    }
+    sound_release_all();
+    if (frame_texture) SDL_DestroyTexture(frame_texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    frame_texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+    SDL_Quit();
+}
+
+static void handle_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) window_closed = true;
+        else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) window_closed = true;
+        else if (event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
+            unsigned char code = code_of_scancode[event.key.keysym.scancode];
+            if (code) keys_went_down[code] = 1;
+        }
+    }
+}
+
+int backend_poll() {
+    if (!window) return -1;
+    handle_events();
+    return window_closed ? -1 : 0;
+}
+
+int backend_read_keys(unsigned char* buf) {
+    if (!window) return -1;
+    handle_events();
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    memset(buf, 0, 256);
+    for (const KeyCode& key : KEYMAP)
+        if ((key.scancode < count && state[key.scancode]) || keys_went_down[key.code]) buf[key.code] = 1;
+    memset(keys_went_down, 0, sizeof keys_went_down);
+    return 0;
+}
+
+// The frame's place in a window of w x h pixels: 4:3 kept, centred between
+// black bars, at a whole multiple of 640 x 480 whenever at least one fits.
+static SDL_Rect frame_rect(int w, int h) {
+    SDL_Rect r;
+    int times = w / SCREEN_WIDTH < h / SCREEN_HEIGHT ? w / SCREEN_WIDTH : h / SCREEN_HEIGHT;
+    if (times >= 1) {
+        r.w = SCREEN_WIDTH * times;
+        r.h = SCREEN_HEIGHT * times;
+    } else if (w * SCREEN_HEIGHT <= h * SCREEN_WIDTH) {
+        r.w = w;
+        r.h = w * SCREEN_HEIGHT / SCREEN_WIDTH;
+    } else {
+        r.h = h;
+        r.w = h * SCREEN_WIDTH / SCREEN_HEIGHT;
+    }
+    r.x = (w - r.w) / 2;
+    r.y = (h - r.h) / 2;
+    return r;
+}
+
+// Frames are due at fixed 1/60 s ticks counted from pace_start, so short waits
+// and oversleeps do not add up. A frame more than a few ticks late (a stall, a
+// dragged window) starts the count afresh instead of rushing frames to catch up.
+constexpr int FRAMES_PER_SECOND = 60;
+constexpr int MAX_FRAMES_BEHIND = 3;
+
+static void wait_for_next_frame() {
+    paced_frames++;
+    uint64_t due = pace_start + paced_frames * ticks_per_second / FRAMES_PER_SECOND;
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (now > due + MAX_FRAMES_BEHIND * ticks_per_second / FRAMES_PER_SECOND) {
+        pace_start = now;
+        paced_frames = 0;
+        return;
+    }
+    while (now < due) {
+        uint64_t left_ms = (due - now) * 1000 / ticks_per_second;
+        // sleep while a whole millisecond is left, then yield through the rest
+        SDL_Delay(left_ms >= 1 ? (Uint32)left_ms : 0);
+        now = SDL_GetPerformanceCounter();
+    }
+}
+
+void backend_present(const uint32_t* pixels) {
+    if (!renderer) return;
+    SDL_UpdateTexture(frame_texture, nullptr, pixels, SCREEN_WIDTH * 4);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    SDL_Rect target = frame_rect(w, h);
+    // a window smaller than the frame shrinks it smoothly; whole multiples keep pixels sharp
+    SDL_SetTextureScaleMode(frame_texture, target.w < SCREEN_WIDTH ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, frame_texture, nullptr, &target);
+    SDL_RenderPresent(renderer);
+    wait_for_next_frame();
+}
+
+void backend_lock_audio() {
+    if (audio_device) SDL_LockAudioDevice(audio_device);
+}
+
+void backend_unlock_audio() {
+    if (audio_device) SDL_UnlockAudioDevice(audio_device);
+}
+
+int main(int, char**) {
+    SDL_SetMainReady();
+    return game_main();
+}

@@ -1,14 +1,180 @@
-// placeholder until the mixer lands
+// The sound operations the game calls, and the list of sounds started this frame.
 #include "platform/platform.h"
-#include "platform/mixer.h"
+#include "platform/sound_bank.h"
 #include "platform/sound_log.h"
+#include "archive/stream.h"
+#include <cmath>
 #include <cstring>
-int load_sound(const char*, int, int) { return -1; }
-void play_sound(int, int, int) {}
-void stop_sound(int) {}
-void set_sound_loop_position(int, int) {}
-void set_sound_volume(int, int) {}
-void mixer_render(int16_t* out, int frames) { memset(out, 0, sizeof(int16_t) * 2 * frames); }
-int sounds_started_count() { return 0; }
-const char* sounds_started_name(int) { return ""; }
-void sounds_started_clear() {}
+#include <strings.h>
+
+Sound* sound_table[MAX_SOUNDS];
+int sound_count = 0;
+
+static void (*audio_lock)();
+static void (*audio_unlock)();
+
+void sound_use_audio_lock(void (*lock)(), void (*unlock)()) {
+    audio_lock = lock;
+    audio_unlock = unlock;
+}
+static void lock_mixer() {
+    if (audio_lock) audio_lock();
+}
+static void unlock_mixer() {
+    if (audio_unlock) audio_unlock();
+}
+
+static Sound* sound_of(int handle) {
+    if (handle < 0 || handle >= sound_count) return nullptr;
+    return sound_table[handle];
+}
+
+// "data\se\select.ogg" -> "select"
+static void copy_stem(const char* path, char* stem) {
+    const char* start = path;
+    for (const char* p = path; *p; p++)
+        if (*p == '\\' || *p == '/') start = p + 1;
+    const char* end = strrchr(start, '.');
+    size_t length = end ? (size_t)(end - start) : strlen(start);
+    if (length > SOUND_STEM_SIZE - 1) length = SOUND_STEM_SIZE - 1;
+    memcpy(stem, start, length);
+    stem[length] = 0;
+}
+
+// Pieces of music live in a folder named bgm; they are minutes long.
+static bool is_music_path(const char* path) {
+    const char* component = path;
+    for (const char* p = path; *p; p++) {
+        if (*p != '\\' && *p != '/') continue;
+        if (p - component == 3 && strncasecmp(component, "bgm", 3) == 0) return true;
+        component = p + 1;
+    }
+    return false;
+}
+
+// Short sounds are decoded now; long ones keep their Ogg bytes and each buffer
+// gets a decoder of its own, opened at its first play (the first one here).
+static bool prepare_sound(Sound& sound, const char* path) {
+    Playback& first = sound.buffers[0];
+    first.reader = MemoryReader{sound.ogg.data(), sound.ogg.size(), 0};
+    if (!open_decoder(first.reader, first.decoder)) return false;
+    sound.rate = (int)ov_info(&first.decoder, -1)->rate;
+    ogg_int64_t total = ov_pcm_total(&first.decoder, -1);
+    sound.streamed = is_music_path(path) || (total > 0 && total > (ogg_int64_t)sound.rate * STREAM_AFTER_SECONDS);
+    if (sound.streamed) {
+        first.decoder_open = 1;
+        sound.length = total > 0 ? total : 0;
+        for (int b = 0; b < sound.buffer_count; b++) sound.buffers[b].chunk.resize(STREAM_CHUNK_FRAMES * 2);
+        return true;
+    }
+    bool decoded = decode_whole(first.decoder, sound.pcm);
+    ov_clear(&first.decoder);
+    sound.ogg.clear();
+    sound.ogg.shrink_to_fit();
+    sound.length = (int64_t)sound.pcm.size() / 2;
+    return decoded;
+}
+
+int load_sound(const char* path, int buffers, int flag) {
+    if (!path || sound_count == MAX_SOUNDS) return -1;
+    Sound* sound = new Sound{};
+    sound->buffer_count = buffers < 1 ? 1 : buffers > MAX_SOUND_BUFFERS ? MAX_SOUND_BUFFERS : buffers;
+    if (!stream_read_file(path, sound->ogg) || !prepare_sound(*sound, path)) {
+        delete sound;
+        return -1;
+    }
+    copy_stem(path, sound->stem);
+    sound->gain = 1.0f;
+    lock_mixer();
+    int handle = sound_count;
+    sound_table[handle] = sound;
+    sound_count++;
+    unlock_mixer();
+    return handle;
+}
+
+// Plays of one frame, for the state trace; a frame never starts more than a few.
+constexpr int MAX_SOUNDS_LOGGED = 64;
+static char sounds_started[MAX_SOUNDS_LOGGED][SOUND_STEM_SIZE];
+static int sounds_started_total = 0;
+
+int sounds_started_count() { return sounds_started_total; }
+const char* sounds_started_name(int i) { return i >= 0 && i < sounds_started_total ? sounds_started[i] : ""; }
+void sounds_started_clear() { sounds_started_total = 0; }
+
+// The buffer is stopped, so the mixer leaves it alone while its decoder rewinds.
+static bool rewind_stream(Sound& sound, Playback& buffer) {
+    buffer.chunk_length = buffer.chunk_position = 0;
+    if (buffer.decoder_open) return ov_pcm_seek(&buffer.decoder, 0) == 0;
+    buffer.reader = MemoryReader{sound.ogg.data(), sound.ogg.size(), 0};
+    buffer.decoder_open = open_decoder(buffer.reader, buffer.decoder);
+    return buffer.decoder_open;
+}
+
+void play_sound(int handle, int type, int flag) {
+    Sound* sound = sound_of(handle);
+    if (!sound) return;
+    if (sounds_started_total < MAX_SOUNDS_LOGGED) strcpy(sounds_started[sounds_started_total++], sound->stem);
+    // buffers are used in turn: a play beyond the last one cuts the oldest
+    Playback& buffer = sound->buffers[sound->next_buffer];
+    sound->next_buffer = (sound->next_buffer + 1) % sound->buffer_count;
+    lock_mixer();
+    buffer.playing = 0;
+    unlock_mixer();
+    buffer.looping = type == 3;
+    if (sound->streamed && !rewind_stream(*sound, buffer)) return;
+    if (!prime_playback(*sound, buffer)) return;
+    lock_mixer();
+    buffer.playing = 1;
+    unlock_mixer();
+}
+
+void stop_sound(int handle) {
+    Sound* sound = sound_of(handle);
+    if (!sound) return;
+    lock_mixer();
+    for (int b = 0; b < sound->buffer_count; b++) sound->buffers[b].playing = 0;
+    unlock_mixer();
+}
+
+void set_sound_loop_position(int ms, int handle) {
+    Sound* sound = sound_of(handle);
+    if (!sound) return;
+    int64_t frame = (int64_t)ms * sound->rate / 1000;
+    // a position outside the sound loops the whole of it
+    if (frame < 0 || frame >= sound->length) frame = 0;
+    lock_mixer();
+    sound->loop_start = frame;
+    unlock_mixer();
+}
+
+// 255 is full volume; below, the gain is sqrt(v / 255), an attenuation of
+// 1000 * log10(v / 255) hundredths of a decibel; 0 and below are silent.
+static float gain_of(int volume) {
+    if (volume <= 0) return 0.0f;
+    if (volume >= 255) return 1.0f;
+    return std::sqrt(volume / 255.0f);
+}
+
+void set_sound_volume(int volume, int handle) {
+    Sound* sound = sound_of(handle);
+    if (!sound) return;
+    float gain = gain_of(volume);
+    lock_mixer();
+    sound->gain = gain;
+    unlock_mixer();
+}
+
+void sound_release_all() {
+    lock_mixer();
+    int count = sound_count;
+    sound_count = 0;
+    unlock_mixer();
+    for (int s = 0; s < count; s++) {
+        Sound* sound = sound_table[s];
+        for (int b = 0; b < sound->buffer_count; b++)
+            if (sound->buffers[b].decoder_open) ov_clear(&sound->buffers[b].decoder);
+        delete sound;
+        sound_table[s] = nullptr;
+    }
+}

@@ -1,0 +1,80 @@
+// The loaded sounds and their playback buffers. The sound operations run on the
+// game thread, the mixer on the audio device's thread: every field a playing
+// buffer reads is changed only under the audio lock, and a stopped buffer
+// belongs to the game thread alone (so a play can rewind its decoder unlocked).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
+
+constexpr int MAX_SOUNDS = 1024;
+constexpr int MAX_SOUND_BUFFERS = 8;
+constexpr int SOUND_STEM_SIZE = 32;
+// A music buffer decodes this many source frames at a time, ahead of the mixer.
+constexpr int STREAM_CHUNK_FRAMES = 4096;
+// Sounds longer than this stay compressed and are decoded while they play.
+constexpr int STREAM_AFTER_SECONDS = 6;
+
+// An Ogg file held in memory, read by one decoder.
+struct MemoryReader {
+    const uint8_t* data;
+    size_t size;
+    size_t position;
+};
+
+// One playback buffer: where it is in its sound and how it gets there.
+struct Playback {
+    int playing;
+    int looping;
+    uint64_t fraction;         // 32.32 fixed point position between `current` and `upcoming`
+    float current[2];          // the source frame at the play position
+    float upcoming[2];         // the one after it (silence past the end)
+    int source_done;           // `upcoming` lies past the end of a play that does not loop
+    int64_t read_position;     // next frame to read from `pcm` (sounds decoded whole)
+    // sounds decoded while they play
+    OggVorbis_File decoder;
+    int decoder_open;
+    MemoryReader reader;
+    std::vector<float> chunk;  // STREAM_CHUNK_FRAMES stereo frames
+    int chunk_length, chunk_position;
+};
+
+struct Sound {
+    char stem[SOUND_STEM_SIZE];    // file name without folder or extension, for the sound log
+    int rate;
+    int64_t length;                // frames
+    int64_t loop_start;            // frame a looping play resumes at
+    float gain;
+    int streamed;
+    std::vector<int16_t> pcm;      // stereo frames at the file's own rate (short sounds)
+    std::vector<uint8_t> ogg;      // the compressed file (long sounds)
+    int buffer_count;
+    int next_buffer;
+    Playback buffers[MAX_SOUND_BUFFERS];
+};
+
+extern Sound* sound_table[MAX_SOUNDS];
+extern int sound_count;
+
+// sound_decode.cpp
+// Opens a decoder over the bytes of `reader`; false when they are not Ogg Vorbis.
+bool open_decoder(MemoryReader& reader, OggVorbis_File& decoder);
+// Decodes a whole file into stereo int16 frames; false on a broken stream with nothing decoded.
+bool decode_whole(OggVorbis_File& decoder, std::vector<int16_t>& pcm);
+// Refills the buffer's chunk from its decoder, going back to the loop start at the end
+// of a looping play; false when nothing more comes.
+bool decode_chunk(const Sound& sound, Playback& buffer);
+
+// mixer.cpp
+// Reads the first two frames of a play that starts at frame 0; false for an empty sound.
+bool prime_playback(Sound& sound, Playback& buffer);
+
+// sound.cpp
+// The lock the mixer's thread holds while it mixes: the window back-end installs
+// its audio device's lock; the off-screen runner mixes on the game thread and needs none.
+void sound_use_audio_lock(void (*lock)(), void (*unlock)());
+// Stops every buffer and frees every sound; handles name nothing afterwards.
+// Called by the window back-end once its audio device is closed.
+void sound_release_all();

@@ -1,0 +1,144 @@
+// Ogg Vorbis decoding from memory: whole files for short sounds, chunks for
+// music that is decoded while it plays. Every file comes out as stereo.
+#include "platform/sound_bank.h"
+#include <cmath>
+#include <cstring>
+
+static size_t memory_read(void* out, size_t size, size_t count, void* source) {
+    MemoryReader& reader = *(MemoryReader*)source;
+    if (size == 0) return 0;
+    size_t available = (reader.size - reader.position) / size;
+    if (count > available) count = available;
+    memcpy(out, reader.data + reader.position, count * size);
+    reader.position += count * size;
+    return count;
+}
+
+static int memory_seek(void* source, ogg_int64_t offset, int origin) {
+    MemoryReader& reader = *(MemoryReader*)source;
+    ogg_int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? (ogg_int64_t)reader.position : (ogg_int64_t)reader.size;
+    ogg_int64_t target = base + offset;
+    if (target < 0 || target > (ogg_int64_t)reader.size) return -1;
+    reader.position = (size_t)target;
+    return 0;
+}
+
+static long memory_tell(void* source) { return (long)((MemoryReader*)source)->position; }
+
+bool open_decoder(MemoryReader& reader, OggVorbis_File& decoder) {
+    ov_callbacks callbacks{memory_read, memory_seek, nullptr, memory_tell};
+    reader.position = 0;
+    if (ov_open_callbacks(&reader, &decoder, nullptr, 0, callbacks) != 0) return false;
+    vorbis_info* info = ov_info(&decoder, -1);
+    if (!info || info->channels < 1 || info->rate < 1) {
+        ov_clear(&decoder);
+        return false;
+    }
+    return true;
+}
+
+// Where each channel of a Vorbis file sits, in the format's channel order for
+// one to eight channels: left, right, centre (both sides) or the bass channel (left out).
+enum Side : char { L = 'l', R = 'r', C = 'c', X = 'x' };
+constexpr Side CHANNEL_SIDES[8][8] = {
+    {C},
+    {L, R},
+    {L, C, R},
+    {L, R, L, R},
+    {L, C, R, L, R},
+    {L, C, R, L, R, X},
+    {L, C, R, L, R, C, X},
+    {L, C, R, L, R, L, R, X},
+};
+
+// Folds `channels` planar channels into interleaved stereo; a mono file plays
+// on both sides at full level, wider files are scaled so they cannot clip.
+static void downmix(float** pcm, int channels, long frames, float* stereo) {
+    if (channels == 1) {
+        for (long i = 0; i < frames; i++) stereo[2 * i] = stereo[2 * i + 1] = pcm[0][i];
+        return;
+    }
+    if (channels == 2) {
+        for (long i = 0; i < frames; i++) {
+            stereo[2 * i] = pcm[0][i];
+            stereo[2 * i + 1] = pcm[1][i];
+        }
+        return;
+    }
+    const Side* sides = CHANNEL_SIDES[(channels > 8 ? 8 : channels) - 1];
+    int used = channels > 8 ? 8 : channels;
+    float left_sum = 0;
+    for (int c = 0; c < used; c++) left_sum += sides[c] == L ? 1.0f : sides[c] == C ? 0.7071f : 0.0f;
+    float scale = 1.0f / left_sum;
+    for (long i = 0; i < frames; i++) {
+        float left = 0, right = 0;
+        for (int c = 0; c < used; c++) {
+            float v = pcm[c][i];
+            if (sides[c] == L) left += v;
+            else if (sides[c] == R) right += v;
+            else if (sides[c] == C) left += 0.7071f * v, right += 0.7071f * v;
+        }
+        stereo[2 * i] = left * scale;
+        stereo[2 * i + 1] = right * scale;
+    }
+}
+
+static int16_t to_int16(float v) {
+    float scaled = std::nearbyint(v * 32768.0f);
+    if (scaled > 32767.0f) return 32767;
+    if (scaled < -32768.0f) return -32768;
+    return (int16_t)scaled;
+}
+
+// A run of holes this long means the stream is not worth reading on.
+constexpr int MAX_HOLES = 16;
+
+bool decode_whole(OggVorbis_File& decoder, std::vector<int16_t>& pcm) {
+    pcm.clear();
+    ogg_int64_t total = ov_pcm_total(&decoder, -1);
+    if (total > 0 && total < (ogg_int64_t)1 << 26) pcm.reserve((size_t)total * 2);
+    static float stereo[STREAM_CHUNK_FRAMES * 2];
+    int holes = 0;
+    for (;;) {
+        float** planes;
+        int link;
+        long frames = ov_read_float(&decoder, &planes, STREAM_CHUNK_FRAMES, &link);
+        if (frames == OV_HOLE && ++holes < MAX_HOLES) continue;
+        if (frames < 0) return !pcm.empty();
+        if (frames == 0) return true;
+        holes = 0;
+        downmix(planes, ov_info(&decoder, -1)->channels, frames, stereo);
+        for (long i = 0; i < frames * 2; i++) pcm.push_back(to_int16(stereo[i]));
+    }
+}
+
+// Loop restarts allowed in one refill: a loop of a few frames must not turn one
+// refill into thousands of seeks in the audio thread.
+constexpr int MAX_RESTARTS_PER_CHUNK = 4;
+
+bool decode_chunk(const Sound& sound, Playback& buffer) {
+    buffer.chunk_length = 0;
+    buffer.chunk_position = 0;
+    int holes = 0, restarts = 0;
+    bool empty_since_restart = false;
+    while (buffer.chunk_length < STREAM_CHUNK_FRAMES) {
+        float** planes;
+        int link;
+        long frames = ov_read_float(&buffer.decoder, &planes, STREAM_CHUNK_FRAMES - buffer.chunk_length, &link);
+        if (frames > 0) {
+            downmix(planes, ov_info(&buffer.decoder, -1)->channels, frames, &buffer.chunk[2 * buffer.chunk_length]);
+            buffer.chunk_length += (int)frames;
+            holes = 0;
+            empty_since_restart = false;
+            continue;
+        }
+        if (frames == OV_HOLE && ++holes < MAX_HOLES) continue;
+        // the end of the piece, or a stream broken beyond reading
+        if (!buffer.looping || empty_since_restart || restarts == MAX_RESTARTS_PER_CHUNK) break;
+        if (ov_pcm_seek(&buffer.decoder, sound.loop_start) != 0) break;
+        restarts++;
+        holes = 0;
+        empty_since_restart = true;
+    }
+    return buffer.chunk_length > 0;
+}

@@ -1,0 +1,195 @@
+// The real game in a window on a virtual X display, ended the two ways a
+// player ends it: Alt+F4 on the keyboard, and the window's close button.
+#include "test_support.h"
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Starts `argv` in `dir` with extra environment settings; output goes to `log`.
+pid_t start_program(const std::vector<std::string>& argv, const std::string& dir,
+                    const std::vector<std::string>& env, const std::string& log) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    for (const std::string& e : env) putenv(strdup(e.c_str()));
+    int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0) {
+        dup2(out, 1);
+        dup2(out, 2);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+// Waits at most `seconds` for the program to end; its raw status, or -1 if it is still running.
+int wait_for_exit(pid_t pid, double seconds) {
+    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (Clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+void end_program(pid_t pid) {
+    if (wait_for_exit(pid, 0) != -1) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// One virtual display for the suite; Xvfb picks a free number and tells it through a pipe.
+pid_t xvfb_pid = -1;
+int xvfb_pipe = -1;
+std::string display_name;
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        xvfb_pid = fork();
+        if (xvfb_pid == 0) {
+            close(fds[0]);
+            int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 2);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   (char*)nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        // the number comes in more than one write; the pipe stays open for the server's whole life
+        xvfb_pipe = fds[0];
+        fcntl(xvfb_pipe, F_SETFD, FD_CLOEXEC);
+        std::string number;
+        pollfd p{xvfb_pipe, POLLIN, 0};
+        char c = 0;
+        while (c != '\n' && poll(&p, 1, 20000) == 1 && read(xvfb_pipe, &c, 1) == 1) number += c;
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display_name = ":" + std::to_string(atoi(number.c_str()));
+    }
+    static void TearDownTestSuite() {
+        if (xvfb_pid > 0) {
+            kill(xvfb_pid, SIGTERM);
+            waitpid(xvfb_pid, nullptr, 0);
+        }
+        if (xvfb_pipe >= 0) close(xvfb_pipe);
+    }
+
+    std::string dir;
+    pid_t game = -1;
+    Display* x = nullptr;
+
+    void SetUp() override {
+        dir = scratch_dir(std::string("window_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // windowed, music 40 %, effects 60 %
+        const unsigned char config[12] = {1, 0, 0, 0, 40, 0, 0, 0, 60, 0, 0, 0};
+        write_file(dir + "/config.dat", std::string((const char*)config, sizeof config));
+        add_data_folder(dir);
+        x = XOpenDisplay(display_name.c_str());
+        ASSERT_NE(x, nullptr) << "cannot open display " << display_name;
+    }
+    void TearDown() override {
+        if (game > 0) end_program(game);
+        if (x) XCloseDisplay(x);
+    }
+
+    void start_game() {
+        game = start_program({std::string(VELMORA_BINARY_DIR) + "/velmora"}, dir,
+                             {"DISPLAY=" + display_name, "SDL_AUDIODRIVER=dummy"}, dir + "/output.txt");
+    }
+
+    // The game's window once it is mapped, found by its caption; 0 if none appears in time.
+    Window find_window(double seconds) {
+        auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+        std::string command = "DISPLAY=" + display_name + " timeout 5 xdotool search --onlyvisible --name '^Velmora$'";
+        while (Clock::now() < deadline) {
+            FILE* out = popen(command.c_str(), "r");
+            unsigned long id = 0;
+            if (out) {
+                if (fscanf(out, "%lu", &id) != 1) id = 0;
+                pclose(out);
+            }
+            if (id) return (Window)id;
+            if (wait_for_exit(game, 0.2) != -1) return 0;   // it ended before showing a window
+        }
+        return 0;
+    }
+
+    std::string log() { return read_file(dir + "/output.txt"); }
+};
+
+// Checks the window the game opened, and that it keeps running untouched.
+void expect_game_window(Display* x, Window w, pid_t game) {
+    char* name = nullptr;
+    ASSERT_TRUE(XFetchName(x, w, &name));
+    EXPECT_STREQ(name, "Velmora");
+    XFree(name);
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(x, w, &attributes));
+    EXPECT_EQ(attributes.width, 640);
+    EXPECT_EQ(attributes.height, 480);
+    EXPECT_EQ(wait_for_exit(game, 1.0), -1) << "the game ended by itself";
+}
+
+TEST_F(WindowTest, AltF4FromTheKeyboardEndsTheGame) {
+    start_game();
+    Window w = find_window(30);
+    ASSERT_NE(w, 0u) << log();
+    expect_game_window(x, w, game);
+    // held the way a player holds them: Alt, then F4, both down for a moment
+    std::string xdotool = "DISPLAY=" + display_name + " timeout 5 xdotool ";
+    std::string window = " --window " + std::to_string(w) + " alt+F4";
+    ASSERT_EQ(system((xdotool + "keydown" + window).c_str()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    system((xdotool + "keyup" + window).c_str());   // the game may be gone by now
+    int status = wait_for_exit(game, 15);
+    ASSERT_NE(status, -1) << "still running after Alt+F4";
+    game = -1;
+    ASSERT_TRUE(WIFEXITED(status)) << log();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << log();
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheGame) {
+    start_game();
+    Window w = find_window(30);
+    ASSERT_NE(w, 0u) << log();
+    expect_game_window(x, w, game);
+    // what a window manager sends when the close button is clicked
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long)XInternAtom(x, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    ASSERT_TRUE(XSendEvent(x, w, False, NoEventMask, &event));
+    XFlush(x);
+    int status = wait_for_exit(game, 15);
+    ASSERT_NE(status, -1) << "still running after the window was closed";
+    game = -1;
+    ASSERT_TRUE(WIFEXITED(status)) << log();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << log();
+}
+
+}  // namespace
