@@ -1,0 +1,78 @@
+// The pictures of the data set and the drawing functions that make them,
+// grouped by the file that holds them.
+#pragma once
+#include "tools/datagen/pictures/draw_common.h"
+#include <map>
+#include <string>
+#include <vector>
+
+// Every line of the text files, by file stem ("talk", "skill", ...).
+struct Words {
+    std::map<std::string, std::vector<std::string>> files;
+    const std::string& line(const char* stem, int index) const;
+    const std::vector<std::string>& lines(const char* stem) const;
+};
+// Reads every text file the pictures need from `dir`, checking that each has
+// exactly its number of lines; false (with a message) when one is missing,
+// not UTF-8, or has too few or too many lines.
+bool load_words(const std::string& dir, Words& words);
+// Banner lines (banner.txt): the name, the title's subtitle, start, finish, loading.
+enum Banner { BANNER_NAME, BANNER_SUBTITLE, BANNER_START, BANNER_FINISH, BANNER_LOADING };
+
+using DrawFn = void (*)(Canvas&, const Words&);
+
+// text_sheets.cpp: every sheet whose cells are lines of a text file
+void draw_text_sheet(Canvas& c, const Words& w, const char* stem);
+void draw_name_plates(Canvas& c, const Words& w);
+void draw_skill_sheet(Canvas& c, const Words& w);
+void draw_game_labels(Canvas& c, const Words& w);
+// A word drawn big and glowing in the game's banner style (start, finish, logos).
+void draw_banner_word(Canvas& c, const std::string& text, double x, double y, double w, double h, double size,
+                      Rgb top, Rgb bottom);
+
+// board_pieces.cpp: the pieces on and around the board, digits
+void draw_stones(Canvas& c, const Words&);
+void draw_blocks(Canvas& c, const Words&);
+void draw_items(Canvas& c, const Words&);
+void draw_bursts(Canvas& c, const Words&);
+void draw_border(Canvas& c, const Words&);
+void draw_cursor_paw(Canvas& c, const Words&);
+void draw_digits(Canvas& c, const Words&);
+void draw_countdown(Canvas& c, const Words&);
+void draw_percent(Canvas& c, const Words&);
+
+// characters.cpp: the seven characters
+void draw_portraits(Canvas& c, const Words&);
+void draw_standing(Canvas& c, const Words&);
+void draw_backdrops(Canvas& c, const Words&);
+
+// scenes.cpp and story_art.cpp: title, frames, stages, story pages, music room
+void draw_title(Canvas& c, const Words& w);
+void draw_title_night(Canvas& c, const Words& w);
+void draw_logo(Canvas& c, const Words& w);
+void draw_match_frame(Canvas& c, const Words&);
+void draw_roll_frame(Canvas& c, const Words&);
+void draw_menu_frame(Canvas& c, const Words&);
+void draw_stage(Canvas& c, int stage);
+void draw_story_page(Canvas& c, const char* stem);
+void draw_music_picture(Canvas& c, int piece);
+void draw_talk_window(Canvas& c, const Words&);
+void draw_start(Canvas& c, const Words& w);
+void draw_finish(Canvas& c, const Words& w);
+void draw_win(Canvas& c, const Words&);
+void draw_lose(Canvas& c, const Words&);
+void draw_loading(Canvas& c, const Words& w);
+void draw_icon(Canvas& c, const Words& w);
+
+// effects.cpp: the skills' pictures
+void draw_fire(Canvas& c, const Words&);
+void draw_leaf(Canvas& c, const Words&);
+void draw_river_bottom(Canvas& c, const Words&);
+void draw_river_top(Canvas& c, const Words&);
+void draw_skip(Canvas& c, const Words&);
+void draw_sleep(Canvas& c, const Words&);
+void draw_moon_body(Canvas& c, const Words&);
+void draw_sun_body(Canvas& c, const Words&);
+void draw_meteor_body(Canvas& c, const Words&);
+void draw_falling_star(Canvas& c, const Words&);
+void draw_house_spirit(Canvas& c, const Words&);
