@@ -1,0 +1,190 @@
+// velmora-archive: packs a folder into an archive, and lists, extracts or
+// prints what an archive holds, with the game's own reader.
+#include "tools/archive/pack.h"
+#include "archive/archive_table.h"
+#include "archive/stream.h"
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* USAGE =
+    "usage: velmora-archive COMMAND [--key KEY] ...\n"
+    "  pack DIR OUT.dat      pack the files under DIR (names starting with '.' are left out)\n"
+    "  list ARCHIVE          one line per file: size, packed size or \"stored\", path\n"
+    "  extract ARCHIVE DIR   write every file of the archive under DIR\n"
+    "  cat ARCHIVE PATH      write one file of the archive to standard output\n"
+    "options:\n"
+    "  --key KEY             the archive key string instead of the built-in one (\"\" for none)\n"
+    "  --format N            pack: archive version 0 to 4 (default 4; below 2 nothing is compressed)\n"
+    "  --code-page N         pack: code page of the names, version 4 (default 932)\n"
+    "  --store               pack: store every file uncompressed\n"
+    "  --no-times            pack: zero time stamps, so the same files give the same archive\n"
+    "exit status: 0 done, 1 failed (the reason on standard error), 2 bad arguments\n";
+
+constexpr int FAILED = 1;
+constexpr int BAD_ARGUMENTS = 2;
+
+int fail(const std::string& reason) {
+    fprintf(stderr, "velmora-archive: %s\n", reason.c_str());
+    return FAILED;
+}
+
+int bad_arguments(const std::string& reason) {
+    fprintf(stderr, "velmora-archive: %s (see --help)\n", reason.c_str());
+    return BAD_ARGUMENTS;
+}
+
+bool parse_number(const char* text, int& value) {
+    char* end;
+    long v = strtol(text, &end, 10);
+    if (!*text || *end || v < 0 || v > 0x7FFFFFFF) return false;
+    value = (int)v;
+    return true;
+}
+
+// Opens the archive the user named, with a reason when it cannot be read.
+int open_named_archive(const std::string& path, std::string& reason) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) {
+        reason = path + ": cannot read";
+        return -1;
+    }
+    fclose(f);
+    int index = open_archive(path);
+    if (index < 0) reason = path + ": not an archive";
+    return index;
+}
+
+// Names come from the archive: one that could climb out of the folder is refused.
+bool safe_to_extract(const std::string& path) {
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string name = path.substr(start, end - start);
+        if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// Copies one file of the archive to `out`; false when it cannot be read whole.
+bool copy_entry(int archive, const std::string& inside, FILE* out, bool& write_failed) {
+    int handle = stream_open_in_archive(archive, inside.c_str());
+    if (handle < 0) return false;
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = stream_read(handle, chunk, sizeof chunk)) > 0)
+        if (fwrite(chunk, 1, n, out) != n) write_failed = true;
+    stream_close(handle);
+    return true;
+}
+
+int run_pack(const std::vector<std::string>& args, const PackOptions& options) {
+    if (args.size() != 2) return bad_arguments("pack takes DIR and OUT.dat");
+    std::string error;
+    if (!pack_folder(args[0], args[1], options, error)) return fail(error);
+    return 0;
+}
+
+int run_list(const std::vector<std::string>& args) {
+    if (args.size() != 1) return bad_arguments("list takes ARCHIVE");
+    std::string reason;
+    int archive = open_named_archive(args[0], reason);
+    if (archive < 0) return fail(reason);
+    std::vector<ArchiveListing> files;
+    if (!list_archive(archive, files)) return fail(args[0] + ": damaged directory table");
+    for (const ArchiveListing& f : files) {
+        if (is_compressed(archive, f.entry))
+            printf("%10u %10u  %s\n", f.entry.size, f.entry.packed_size, f.path.c_str());
+        else
+            printf("%10u     stored  %s\n", f.entry.size, f.path.c_str());
+    }
+    return fflush(stdout) == 0 ? 0 : fail("standard output: cannot write");
+}
+
+int run_extract(const std::vector<std::string>& args) {
+    if (args.size() != 2) return bad_arguments("extract takes ARCHIVE and DIR");
+    std::string reason;
+    int archive = open_named_archive(args[0], reason);
+    if (archive < 0) return fail(reason);
+    std::vector<ArchiveListing> files;
+    if (!list_archive(archive, files)) return fail(args[0] + ": damaged directory table");
+    for (const ArchiveListing& f : files)
+        if (!safe_to_extract(f.path)) return fail(args[0] + ": unsafe name \"" + f.path + "\", nothing extracted");
+
+    for (const ArchiveListing& f : files) {
+        std::filesystem::path target = std::filesystem::path(args[1]) / f.path;
+        std::error_code ec;
+        std::filesystem::create_directories(target.parent_path(), ec);
+        FILE* out = fopen(target.c_str(), "wb");
+        if (!out) return fail(target.string() + ": cannot write");
+        bool write_failed = false;
+        bool read = copy_entry(archive, f.path, out, write_failed);
+        write_failed = fclose(out) != 0 || write_failed;
+        if (!read) return fail(args[0] + ": " + f.path + ": damaged entry");
+        if (write_failed) return fail(target.string() + ": cannot write");
+    }
+    return 0;
+}
+
+int run_cat(const std::vector<std::string>& args) {
+    if (args.size() != 2) return bad_arguments("cat takes ARCHIVE and PATH");
+    std::string reason;
+    int archive = open_named_archive(args[0], reason);
+    if (archive < 0) return fail(reason);
+    ArchiveEntry entry;
+    if (!find_archive_file(archive, args[1].c_str(), entry)) return fail(args[0] + ": no such entry: " + args[1]);
+    bool write_failed = false;
+    if (!copy_entry(archive, args[1], stdout, write_failed)) return fail(args[0] + ": " + args[1] + ": damaged entry");
+    if (write_failed || fflush(stdout) != 0) return fail("standard output: cannot write");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args;
+    std::string key = VELMORA_ARCHIVE_KEY;
+    PackOptions options;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        bool has_value = i + 1 < argc;
+        if (a == "--help" || a == "-h") {
+            fputs(USAGE, stdout);
+            return 0;
+        } else if (a == "--key" && has_value) {
+            key = argv[++i];
+        } else if (a == "--format" && has_value) {
+            if (!parse_number(argv[++i], options.version) || options.version > ARCHIVE_NEWEST_VERSION)
+                return bad_arguments(std::string("no archive version ") + argv[i]);
+        } else if (a == "--code-page" && has_value) {
+            int code_page;
+            if (!parse_number(argv[++i], code_page)) return bad_arguments(std::string("bad code page ") + argv[i]);
+            options.code_page = (uint32_t)code_page;
+        } else if (a == "--store") {
+            options.compress = false;
+        } else if (a == "--no-times") {
+            options.time_stamps = false;
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            return bad_arguments("unknown option " + a);
+        } else {
+            args.push_back(a);
+        }
+    }
+    if (args.empty()) return bad_arguments("no command");
+    std::string command = args[0];
+    args.erase(args.begin());
+
+    archive_set_key(key.c_str());
+    options.key = make_archive_key(key.empty() ? nullptr : key.c_str());
+    if (command == "pack") return run_pack(args, options);
+    if (command == "list") return run_list(args);
+    if (command == "extract") return run_extract(args);
+    if (command == "cat") return run_cat(args);
+    return bad_arguments("unknown command " + command);
+}

@@ -1,0 +1,13 @@
+// libFuzzer: the archive reader on archives of any shape.
+#include "tools/fuzz/fuzz_inputs.h"
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static std::string folder = [] {
+        char name[] = "/tmp/velmora-fuzz-XXXXXX";
+        if (!mkdtemp(name)) abort();
+        return std::string(name);
+    }();
+    fuzz_archive_input(data, size, folder);
+    return 0;
+}
