@@ -1,0 +1,20 @@
+// The blend loops behind current_blend_span, open to the compositor's tests:
+// the plain loops state the rules, the vector loops must match them bit for bit.
+#pragma once
+#include "platform/blend.h"
+#include <cstdint>
+
+// The draw state the loops read; set_draw_blend and set_draw_bright keep it.
+struct BlendParams {
+    int mode;                   // BLEND_NONE, BLEND_ALPHA, BLEND_ADD or BLEND_MULTIPLY
+    uint32_t param;             // 0..255
+    uint32_t red, green, blue;  // brightness, 0..255 each
+};
+extern BlendParams blend_params;
+
+// One pixel at a time, for any mode.
+BlendSpan plain_blend_span(int mode, bool trans, bool bright);
+// Eight pixels at a time on the vector unit; `widest` takes the widest vectors
+// the processor offers (AVX2), otherwise the ones every build can count on.
+// nullptr for a mode without a vector loop or a compiler without vector types.
+BlendSpan vector_blend_span(int mode, bool trans, bool bright, bool widest);
