@@ -6,6 +6,7 @@
 #include "menus/save_file.h"
 #include "shell/assets.h"
 #include "shell/shell_state.h"
+#include "platform/sound_log.h"
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -152,6 +153,32 @@ TEST_F(EffectPool, ChargeGemAddsChargeAndStopsOnThePanel) {
     frame();
     EXPECT_EQ(effects[i].x, x);
     EXPECT_EQ(effects[i].y, y);
+}
+
+std::vector<std::string> sounds_of_this_frame() {
+    std::vector<std::string> names;
+    for (int i = 0; i < sounds_started_count(); i++) names.push_back(sounds_started_name(i));
+    return names;
+}
+
+TEST_F(EffectPool, LandingGemsSoundTheirDelivery) {
+    ASSERT_TRUE(load_data_set());
+    struct Case { int damage, hp; std::vector<std::string> sounds; };
+    const Case cases[] = {
+        {1, 1, {"die", "damage"}},   // the seat is out now
+        {1, 0, {"damage"}},          // already out: no second death
+        {1, 40, {"damage"}},
+        {0, 40, {"magic"}},
+    };
+    for (const Case& c : cases) {
+        clear_effects();
+        seats[3].hp = c.hp;
+        spawn_effect(575, 355, 0, -1, -1, EFFECT_GEM, c.damage, -0.05, 3, -10);
+        sounds_started_clear();
+        frame();
+        EXPECT_EQ(sounds_of_this_frame(), c.sounds) << "hp " << c.hp << " damage " << c.damage;
+        EXPECT_EQ(seats[3].hp, c.hp - c.damage);
+    }
 }
 
 TEST_F(EffectPool, GemWithoutASeatIsFreedWhenItTurns) {

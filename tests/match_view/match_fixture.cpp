@@ -119,6 +119,7 @@ void run_until_set_up() {
 }
 
 void skip_story_talk() {
+    if (!story_mode) return;
     int end = match_phase == 4 ? 200 : 100;   // after the result, or before the countdown
     for (int f = 0; f < 200 && talk_step < end; f++) run_frame({KEY_LCTRL});
 }

@@ -10,6 +10,7 @@
 #include "shell/shell_state.h"
 #include <gtest/gtest.h>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -66,6 +67,59 @@ TEST_F(MatchScene, FadeInSetUpCountdownAndFirstTurn) {
     EXPECT_EQ(turn_seat, 0);
 }
 
+// Puts the running match at the start of phase 4, as the end test leaves it.
+void end_match_now() {
+    run_until_set_up();
+    skip_story_talk();
+    match_phase = 4;
+    scene_timer = 0;
+    talk_step = 100;
+}
+
+// The sounds of the frames that have any, by frames since the set-up.
+std::map<int, std::vector<std::string>> sounds_over(int frames) {
+    std::map<int, std::vector<std::string>> heard;
+    for (int f = 1; f <= frames; f++) {
+        run_frame();
+        if (!frame_sounds().empty()) heard[f] = frame_sounds();
+    }
+    return heard;
+}
+
+TEST_F(MatchScene, CountdownSoundsAndTheMusicOfTheMatch) {
+    ASSERT_TRUE(load_data_set());
+    using Heard = std::map<int, std::vector<std::string>>;
+    struct Case { int story_chapter, match_music; std::string music; };
+    const Case cases[] = {{0, 3, "bgm3"}, {0, 0, "bgm0"}, {0, 6, ""}, {2, 6, "bgm1"}, {5, 0, "bgm2"}, {6, 0, "bgm3"}};
+    for (const Case& c : cases) {
+        reset_game("countdown_sounds");
+        if (c.story_chapter) {
+            enter_story_chapter(c.story_chapter);
+        } else {
+            enter_free_battle(1, 1);
+            match_music = c.match_music;
+        }
+        run_until_set_up();
+        EXPECT_TRUE(frame_sounds().empty());
+        skip_story_talk();
+        Heard expected = {{1, {"ready"}}, {61, {"ready"}}, {121, {"ready"}}, {180, {"start"}}};
+        if (!c.music.empty()) expected[240] = {c.music};
+        EXPECT_EQ(sounds_over(240), expected) << "chapter " << c.story_chapter << " music " << c.match_music;
+    }
+}
+
+TEST_F(MatchScene, EndCountSoundsEachCountedPieceThenTheResult) {
+    ASSERT_TRUE(load_data_set());
+    enter_free_battle(2, 0);
+    end_match_now();
+    board[0][7] = NEUTRAL_STONE;   // counted silently
+    std::map<int, std::vector<std::string>> expected = {
+        {180 + 27, {"magic"}}, {180 + 28, {"magic"}}, {180 + 35, {"magic"}}, {180 + 36, {"magic"}},
+        {243, {"time"}},
+    };
+    EXPECT_EQ(sounds_over(300), expected);
+}
+
 TEST_F(MatchScene, StorySetUpPutsTheChapterOpponentInPlace) {
     enter_story_chapter(4);
     seats[0].charge = 30;
@@ -91,14 +145,6 @@ TEST_F(MatchScene, StorySetUpPutsTheChapterOpponentInPlace) {
     EXPECT_EQ(match_phase, 1);
 }
 
-// Puts the running match at the start of phase 4, as the end test leaves it.
-void end_match_now() {
-    run_until_set_up();
-    skip_story_talk();
-    match_phase = 4;
-    scene_timer = 0;
-    talk_step = 100;
-}
 
 TEST_F(MatchScene, EndCountWalksTheBoardAndChoosesTheWinner) {
     enter_free_battle(3, 0);
