@@ -1,0 +1,174 @@
+// The battle pieces: a light first stage, a tenser second and the final battle.
+#include "shell/assets.h"
+#include "tools/datagen/sound/music.h"
+#include <string>
+
+constexpr int D2 = 38, D4 = 62, E2 = 40, E4 = 64, G2 = 43, G4 = 67;
+
+// A single accent every `bars` bars: cymbals marking the phrases.
+static std::string accent_every(int bars) { return "X" + std::string((size_t)bars * 16 - 1, '.'); }
+
+// One bar of drums for every kit piece; a plan letter picks the column.
+struct Kit {
+    const char* kick;
+    const char* snare;
+    const char* hat;
+    const char* toms;
+};
+
+// Plays `plan` (a letter a bar, ' ' ignored) from `from` with the kits it names.
+static void play_kit(Song& song, Part& kick, Part& snare, Part& hat, Part& toms, int from, const char* plan,
+                     const Kit* kits) {
+    const char* column[4][8];
+    for (int k = 0; k < 8; k++) {
+        column[0][k] = kits[k].kick;
+        column[1][k] = kits[k].snare;
+        column[2][k] = kits[k].hat;
+        column[3][k] = kits[k].toms;
+    }
+    Part* parts[4] = {&kick, &snare, &hat, &toms};
+    for (int p = 0; p < 4; p++) {
+        int bar = from;
+        for (const char* c = plan; *c; c++) {
+            if (*c == ' ') continue;
+            if (*c >= 'a' && *c < 'a' + 8) play_drum(song, *parts[p], bar, bar + 1, column[p][*c - 'a'], 16, 50);
+            bar++;
+        }
+    }
+}
+
+// Music 1. G major, fast (about 167 beats a minute): octave-jumping bass,
+// off-beat piano and a chirpy square lead. A two-bar drum intro.
+Song compose_stage_one() {
+    Song song = song_start(MUSIC_LOOP_MS[1], 4, 2, 24, G4, MAJOR_SCALE);
+    set_chords(song, 0, "I V");
+    set_chords(song, 2, "I IV V I vi ii V I I IV V I vi ii V V IV V iii vi IV V I-vi ii-V");
+    const int end = 26;
+
+    Part& bass = add_part(song, BOUNCY_BASS, 0.45f, 0.0f, 0.1f);
+    play_bass(song, bass, 1, end, "1.8.1.8.5.8.1.8.", 16, G2);
+
+    Part& piano = add_part(song, ELECTRIC_PIANO, 0.26f, 0.3f, 0.25f);
+    play_chords(song, piano, 2, end, "..x...x...x...x.", 16, 59, 3);
+
+    static const char* const rhythms[] = {"x.x.x.x.x---x.x.", "x---x.x.x.x.x---", "x.x.x---x.x.x---",
+                                          "x--x--x-x---x.x.", "x.xxx.x.x---x---"};
+    static const char* const cadences[] = {"x.x.x---x-------", "x---x---x-------"};
+    MelodyStyle tune{rhythms, 5, cadences, 2, 16, 67, 86, 0.8f, 1101};
+    Part& lead = add_part(song, SQUARE_LEAD, 0.2f, -0.15f, 0.25f);
+    play_melody(song, lead, 0, ".. ABAC ABAD EBaD ABaD FGFH FGaD", tune);
+
+    Part& bells = add_part(song, MUSIC_BOX, 0.12f, 0.45f, 0.35f);
+    play_arpeggio(song, bells, 18, end, "0.1.2.3.2.1.0.2.", 16, 79, 0.5);
+
+    static const Kit kits[] = {
+        {"x.......x.x.....", "....x.......x...", "x.o.x.o.x.o.x.o.", "................"},  // a: groove
+        {"x.......x.x.....", "....x...x.x.XxXx", "x.o.x.o.x.......", "................"},  // b: fill
+        {"x...............", "..........x.x.xx", "x.x.x.x.........", "........1.2.3..."},  // c: intro fill
+        {"x.......x.......", "................", "x.o.x.o.x.o.x.o.", "................"},  // d: intro groove
+    };
+    Part& kick = add_part(song, KICK, 0.5f, 0.0f, 0.05f);
+    Part& snare = add_part(song, SNARE, 0.8f, 0.05f, 0.2f);
+    Part& hat = add_part(song, CLOSED_HAT, 0.3f, -0.3f, 0.1f);
+    Part& toms = add_part(song, TOM, 0.55f, 0.2f, 0.2f);
+    play_kit(song, kick, snare, hat, toms, 0, "dc aaaaaaab aaaaaaab aaaaaaab", kits);
+    Part& crash = add_part(song, CRASH, 0.3f, 0.25f, 0.3f);
+    play_drum(song, crash, 2, end, accent_every(8).c_str(), 16, 0);
+    return song;
+}
+
+// Music 2. E minor at 150 beats a minute: a galloping bass, syncopated short
+// strings, a saw lead and brass stabs. The ten-bar intro builds layer by layer.
+Song compose_stage_two() {
+    Song song = song_start(MUSIC_LOOP_MS[2], 4, 10, 16, E4, MINOR_SCALE);
+    set_chords(song, 0, "i i VI VII i i VI VII iv V+");
+    set_chords(song, 10, "i VI VII i i VI iv V+ VI VII i i iv V+ i-VI VII-V+");
+    const int end = 26;
+
+    Part& bass = add_part(song, DRIVING_BASS, 0.36f, 0.0f, 0.05f);
+    play_bass(song, bass, 0, end, "1.11.11.1.11.81.", 16, E2);
+
+    Part& strings = add_part(song, STRINGS, 0.17f, -0.2f, 0.45f);
+    play_chords(song, strings, 2, end, "x-------x-------", 16, 52, 3);
+
+    Part& stabs = add_part(song, STACCATO_STRINGS, 0.22f, 0.35f, 0.3f);
+    play_chords(song, stabs, 6, end, "x..x..x...x..x..", 16, 64, 3);
+
+    static const char* const rhythms[] = {"x---x-x-x---x---", "x-x-x---x-x-x---", "x--x--x-x-x-x---",
+                                          "x-----x-x-x-x-x-"};
+    static const char* const cadences[] = {"x---x---x-------", "x--x--x-x-------"};
+    MelodyStyle tune{rhythms, 4, cadences, 2, 16, 64, 83, 0.85f, 2202};
+    Part& lead = add_part(song, SAW_LEAD, 0.25f, -0.1f, 0.3f);
+    play_melody(song, lead, 0, "..........ABAC ABaD EFEC EFeD", tune);
+
+    Part& brass = add_part(song, BRASS, 0.18f, 0.2f, 0.35f);
+    play_chords(song, brass, 18, end, "X.......X..X....", 16, 55, 3);
+
+    static const Kit kits[] = {
+        {"x..x..x.x..x..x.", "....x.......x...", "xoxoxoxoxoxoxoxo", "................"},  // a: groove
+        {"x..x..x.x.......", "....x.......x...", "xoxoxoxox.......", "........1.2.3.3."},  // b: fill
+        {"x.......x.......", "................", "x.x.x.x.x.x.x.x.", "................"},  // c: intro beat
+        {"x.......x.......", "........x.x.XxXx", "x.x.x.x.........", "................"},  // d: intro build
+    };
+    Part& kick = add_part(song, KICK, 0.5f, 0.0f, 0.05f);
+    Part& snare = add_part(song, SNARE, 0.8f, 0.05f, 0.2f);
+    Part& hat = add_part(song, CLOSED_HAT, 0.28f, -0.3f, 0.1f);
+    Part& toms = add_part(song, TOM, 0.55f, 0.2f, 0.2f);
+    play_kit(song, kick, snare, hat, toms, 0, "..cccccccd aaaaaaab aaaaaaab", kits);
+    Part& crash = add_part(song, CRASH, 0.3f, 0.25f, 0.3f);
+    play_drum(song, crash, 10, end, accent_every(8).c_str(), 16, 0);
+    return song;
+}
+
+// Music 3. D minor at about 135 beats a minute. A sixteen-bar intro grows from
+// choir and timpani through an ostinato to the full band; the body sets a brass
+// theme over pounding drums.
+Song compose_final_battle() {
+    Song song = song_start(MUSIC_LOOP_MS[3], 4, 16, 24, D4, MINOR_SCALE);
+    set_chords(song, 0, "i i VI VI iv iv V+ V+ i VII VI V+ i VII VI V+");
+    set_chords(song, 16, "i VI III VII i VI iv V+ VI VII i i iv V+ i V+ VI VII III VI iv V+ VI-VII V+");
+    const int end = 40;
+
+    Part& choir = add_part(song, DARK_CHOIR, 0.2f, -0.15f, 0.55f);
+    play_chords(song, choir, 0, end, "x---------------", 16, 50, 4);
+
+    Part& timpani = add_part(song, TIMPANI, 0.25f, 0.1f, 0.35f);
+    play_drum(song, timpani, 0, 12, "R...........r.r.", 16, 45);
+    play_drum(song, timpani, 12, end, "R.......r.r.R...", 16, 45);
+
+    Part& ostinato = add_part(song, STACCATO_STRINGS, 0.25f, 0.35f, 0.3f);
+    play_arpeggio(song, ostinato, 4, end, "0.1.2.1.0.1.2.1.", 16, D4, 0.0);
+
+    Part& bass = add_part(song, DRIVING_BASS, 0.42f, 0.0f, 0.05f);
+    play_bass(song, bass, 8, end, "1.1.1.1.1.1.1.1.", 16, D2);
+
+    Part& swells = add_part(song, BRASS, 0.14f, -0.3f, 0.45f);
+    play_chords(song, swells, 8, 16, "x-------x-------", 16, 57, 3);
+
+    static const char* const rhythms[] = {"x-----x-x-------", "x---x---x-----x-", "x-------x---x---",
+                                          "x-----x-x---x-x-"};
+    static const char* const cadences[] = {"x---------------", "x-------x-------"};
+    MelodyStyle theme{rhythms, 4, cadences, 2, 16, 62, 81, 0.92f, 3303};
+    Part& lead = add_part(song, BRASS, 0.3f, 0.0f, 0.35f);
+    play_melody(song, lead, 16, "ABAC ABaD EFEG EFaD HIHJ ABaD", theme);
+
+    // the saw lead doubles the theme an octave up in the last phrase
+    Part& high = add_part(song, SAW_LEAD, 0.08f, 0.3f, 0.35f);
+    for (const Note& n : lead.notes)
+        if (n.beat >= bar_beat(song, 32)) high.notes.push_back(Note{n.beat, n.length, n.pitch + 12, n.velocity});
+
+    static const Kit kits[] = {
+        {"x.....x.x.......", "....X.......X...", "x.x.x.x.x.x.x.x.", "................"},  // a: groove
+        {"x.....x.x.......", "....X.......XxXx", "x.x.x.x.x.......", "........1.2.3.3."},  // b: fill
+        {"x.......x.......", "................", "................", "................"},  // c: heartbeat
+        {"x.......x.......", "........x.x.XxXx", "x.x.x.x.........", "1.1.2.2.3.3.3.3."},  // d: build
+    };
+    Part& kick = add_part(song, KICK, 0.55f, 0.0f, 0.05f);
+    Part& snare = add_part(song, SNARE, 0.8f, 0.05f, 0.25f);
+    Part& hat = add_part(song, CLOSED_HAT, 0.28f, -0.3f, 0.1f);
+    Part& toms = add_part(song, TOM, 0.55f, 0.2f, 0.25f);
+    play_kit(song, kick, snare, hat, toms, 8, "cccaaaad aaaaaaab aaaaaaab aaaaaaab", kits);
+    Part& crash = add_part(song, CRASH, 0.3f, 0.25f, 0.35f);
+    play_drum(song, crash, 12, end, accent_every(4).c_str(), 16, 0);
+    return song;
+}
