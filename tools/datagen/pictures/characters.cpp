@@ -5,6 +5,8 @@
 #include "tools/datagen/pictures/picture_set.h"
 #include "tools/datagen/pictures/scene_kit.h"
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 enum class Hair { Bob, CatTufts, LongLeafy, Bald, LongStraight, Slick, Flowing };
 enum class Eyes { Open, Sleepy, Closed, Cat, Old };
@@ -552,30 +554,68 @@ void draw_portraits(Canvas& c, const Words&) {
     }
 }
 
+// Moves every pixel to the nearest colour of the palette (by squared RGB
+// distance), so that the sheet can be stored with a palette.
+static void snap_to_palette(Canvas& c, const std::vector<Rgb>& palette) {
+    std::vector<uint8_t> rgba = canvas_rgba(c);
+    std::unordered_map<uint32_t, uint32_t> nearest;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        uint32_t key = uint32_t(rgba[i]) << 16 | uint32_t(rgba[i + 1]) << 8 | rgba[i + 2];
+        auto found = nearest.find(key);
+        if (found == nearest.end()) {
+            double best = 1e9;
+            uint32_t pick = 0;
+            for (const Rgb& p : palette) {
+                double dr = p.r * 255 - rgba[i], dg = p.g * 255 - rgba[i + 1], db = p.b * 255 - rgba[i + 2];
+                double d = dr * dr + dg * dg + db * db;
+                if (d < best) {
+                    best = d;
+                    pick = uint32_t(std::lround(p.r * 255)) << 16 | uint32_t(std::lround(p.g * 255)) << 8 |
+                           uint32_t(std::lround(p.b * 255));
+                }
+            }
+            found = nearest.emplace(key, pick).first;
+        }
+        rgba[i] = uint8_t(found->second >> 16), rgba[i + 1] = uint8_t(found->second >> 8);
+        rgba[i + 2] = uint8_t(found->second), rgba[i + 3] = 255;
+    }
+    canvas_from_rgba(c, rgba);
+}
+
 // The backdrop turns behind the board while a skill is chosen: a rose window
-// of the character's colours with the character's mark in the middle.
+// of the character's colours with the character's mark in the middle. Its
+// panes are flat and its few colours fit one palette for the whole sheet: the
+// largest picture of the game loads that much faster.
 void draw_backdrops(Canvas& c, const Words&) {
     cairo_t* cr = c.cr;
     fill_canvas(c, ink::black);
+    std::vector<Rgb> palette;
     for (int i = 0; i < 7; i++) {
         const Look& look = LOOKS[i];
         Rgb base = SIDE_COLOUR[look.colour];
         const Rgb panes[] = {scale(base, 0.55), mix(base, ink::indigo, 0.5), scale(base, 0.8),
                              mix(base, ink::deep, 0.7), mix(base, ink::white, 0.15)};
+        Rgb back = mix(base, ink::night, 0.85), emblem = mix(base, ink::white, 0.5);
         double cx = i * 566 + 283;
         cairo_save(cr);
         cairo_rectangle(cr, i * 566, 0, 566, 566);
         cairo_clip(cr);
-        set_colour(cr, mix(base, ink::night, 0.85));
+        set_colour(cr, back);
         cairo_paint(cr);
-        rosette(cr, cx, 283, 283, panes, 5, 8 + i % 3 * 2, 200 + i);
-        glow(cr, cx, 283, 70, mix(base, ink::white, 0.4), 0.5);
+        rosette(cr, cx, 283, 283, panes, 5, 8 + i % 3 * 2, 200 + i, 0.0);
         mark_path(cr, SIDE_MARK[look.colour], cx, 283, 40);
-        set_colour(cr, mix(base, ink::white, 0.5));
+        set_colour(cr, emblem);
         cairo_fill_preserve(cr);
         set_colour(cr, ink::gold);
         cairo_set_line_width(cr, 4);
         cairo_stroke(cr);
         cairo_restore(cr);
+        // every colour drawn, and the steps of its smoothed edge against the lead
+        for (Rgb colour : {panes[0], panes[1], panes[2], panes[3], panes[4], back, emblem})
+            for (double t : {0.0, 0.25, 0.5, 0.75}) palette.push_back(mix(colour, LEAD, t));
+        palette.push_back(mix(emblem, ink::gold, 0.5));
     }
+    palette.push_back(LEAD);
+    palette.push_back(ink::gold);
+    snap_to_palette(c, palette);
 }

@@ -1,5 +1,6 @@
 // A small PNG writer with fixed settings, so the same pixels always give the
-// same file: no time stamp, no text chunks, one IDAT, zlib level 6.
+// same file: no time stamp, no text chunks, one IDAT, zlib level 6; a palette
+// when the picture has at most 256 colours.
 #pragma once
 #include <cstdint>
 #include <string>

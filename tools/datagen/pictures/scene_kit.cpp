@@ -215,17 +215,17 @@ void lantern(cairo_t* cr, double cx, double cy, double size, double light) {
 }
 
 void rosette(cairo_t* cr, double cx, double cy, double radius, const Rgb* colours, int colour_count, int petals,
-             int seed) {
+             int seed, double shimmer) {
     Rng rng{uint64_t(seed)};
     const int rings = 6;
-    Rgb lead = hex(0x0a0818);
+    Rgb lead = LEAD;
     for (int ring = rings - 1; ring >= 0; ring--) {
         double r0 = radius * ring / rings, r1 = radius * (ring + 1) / rings;
         int panes = ring == 0 ? 1 : petals * (ring < 3 ? 1 : 2);
         for (int p = 0; p < panes; p++) {
             double a0 = 2 * M_PI * p / panes + (ring % 2) * M_PI / panes, a1 = a0 + 2 * M_PI / panes;
             Rgb col = colours[(ring + p * (ring % 3 == 1 ? 1 : 2)) % colour_count];
-            col = mix(col, ink::white, rng.uniform(0, 0.12));
+            col = mix(col, ink::white, rng.uniform(0, shimmer));
             if (ring == 0) {
                 cairo_arc(cr, cx, cy, r1, 0, 2 * M_PI);
             } else {

@@ -17,9 +17,11 @@ void glass_city(cairo_t* cr, double x, double base, double w, double h, Rgb glas
 void garden_hedge(cairo_t* cr, double x, double base, double w, double h, Rgb leaf, int seed, bool flowers);
 // A lamplighter's lantern with its glass and flame; `light` 0 (out) to 1.
 void lantern(cairo_t* cr, double cx, double cy, double size, double light);
-// A stained-glass rosette of rings of panes in the given colours, lead lines dark.
+// A stained-glass rosette of rings of panes in the given colours, lead lines
+// dark; `shimmer` lightens each pane by a random part of itself (0 = flat panes).
 void rosette(cairo_t* cr, double cx, double cy, double radius, const Rgb* colours, int colour_count, int petals,
-             int seed);
+             int seed, double shimmer = 0.12);
+constexpr Rgb LEAD = hex(0x0a0818);
 // A thin gold frame with corner flourishes inside the rectangle.
 void gold_frame(cairo_t* cr, double x, double y, double w, double h, double line);
 // A silhouetted figure (head, shoulders, gown) standing at (cx, base).
