@@ -45,23 +45,22 @@ static void show_marks() {
     set_draw_blend(BLEND_NONE, 0);
 }
 
+// Each arrow steps one coordinate of the cursor, wrapping from edge to edge.
+struct ArrowKey {
+    int key;
+    int* coordinate;
+    int step;
+};
+static const ArrowKey ARROW_KEYS[] = {
+    {KEY_UP, &cursor_row, -1}, {KEY_DOWN, &cursor_row, 1}, {KEY_LEFT, &cursor_col, -1}, {KEY_RIGHT, &cursor_col, 1},
+};
+
 static void move_cursor() {
-    if (key_pressed(KEY_UP)) {
-        cursor_row = cursor_row > 0 ? cursor_row - 1 : BOARD_SIZE - 1;
-        play_effect(se.select);
-    }
-    if (key_pressed(KEY_DOWN)) {
-        cursor_row = cursor_row < BOARD_SIZE - 1 ? cursor_row + 1 : 0;
-        play_effect(se.select);
-    }
-    if (key_pressed(KEY_LEFT)) {
-        cursor_col = cursor_col > 0 ? cursor_col - 1 : BOARD_SIZE - 1;
-        play_effect(se.select);
-    }
-    if (key_pressed(KEY_RIGHT)) {
-        cursor_col = cursor_col < BOARD_SIZE - 1 ? cursor_col + 1 : 0;
-        play_effect(se.select);
-    }
+    for (const ArrowKey& arrow : ARROW_KEYS)
+        if (key_pressed(arrow.key)) {
+            *arrow.coordinate = (*arrow.coordinate + arrow.step + BOARD_SIZE) % BOARD_SIZE;
+            play_effect(se.select);
+        }
 }
 
 static void confirm_cell() {
@@ -136,19 +135,28 @@ static void draw_cursor() {
     draw_centred_on_cell(pic.neko, cursor_col, cursor_row);
 }
 
-static void placement_turn_frame() {
-    show_marks();
-    if (seats[turn_seat].is_cpu == 1) {
-        computer_turn_frame();
-        return;
-    }
+// A human seat's keys in the order they are read; the skill box belongs to
+// placement turns only.
+static void read_human_keys(bool skill_box) {
     move_cursor();
     confirm_cell();
-    step_skill_box();
-    draw_skill_box();
-    use_skill_key();
+    if (skill_box) {
+        step_skill_box();
+        draw_skill_box();
+        use_skill_key();
+    }
     hurry_key();
     draw_cursor();
+}
+
+static void choose(bool skill_box) {
+    if (seats[turn_seat].is_cpu == 1) computer_turn_frame();
+    else read_human_keys(skill_box);
+}
+
+static void placement_turn_frame() {
+    show_marks();
+    choose(true);
 }
 
 // Skills that aim take a cell like a placement, without the skill box.
@@ -157,14 +165,7 @@ static void choose_skill_cell() {
         seats[turn_seat].can_move = 0;
         show_marks();
     }
-    if (seats[turn_seat].is_cpu == 1) {
-        computer_turn_frame();
-        return;
-    }
-    move_cursor();
-    confirm_cell();
-    hurry_key();
-    draw_cursor();
+    choose(false);
 }
 
 // The cut-in plays for SKILL_START frames; then the skill starts, and runs
