@@ -19,7 +19,7 @@ float largest_step(const Samples& s, int64_t from, int64_t to) {
     return largest;
 }
 
-TEST(LoopRender, IntroEndsAtTheLoopPositionAndTheBodyIsWholeBars) {
+TEST(MusicLoopRender, IntroEndsAtTheLoopPositionAndTheBodyIsWholeBars) {
     struct Case {
         int loop_ms, beats_per_bar, intro_bars, body_bars;
     };
@@ -41,7 +41,7 @@ TEST(LoopRender, IntroEndsAtTheLoopPositionAndTheBodyIsWholeBars) {
 // The last bar of the body holds one low note (dry, or almost all reverb) and
 // nothing starts at the body's first beat: whatever is heard at the loop
 // position is that note's tail, so it must be there, at the level it had.
-TEST(LoopRender, WhatRingsAtTheBodysEndCarriesOnAtItsStart) {
+TEST(MusicLoopRender, WhatRingsAtTheBodysEndCarriesOnAtItsStart) {
     struct Case {
         const Instrument* instrument;
         float reverb;
@@ -70,7 +70,7 @@ TEST(LoopRender, WhatRingsAtTheBodysEndCarriesOnAtItsStart) {
 
 // A low note held through the whole intro would be cut off at the loop position
 // if the intro simply stopped there; the first pass must be as smooth as the rest.
-TEST(LoopRender, FirstPassIntoTheLoopPositionIsSmooth) {
+TEST(MusicLoopRender, FirstPassIntoTheLoopPositionIsSmooth) {
     init_sine_table();
     Song song = song_start(2000, 4, 1, 3, 45, MINOR_SCALE);
     Part& pad = add_part(song, WARM_PAD, 0.5f, 0.0f, 0.3f);

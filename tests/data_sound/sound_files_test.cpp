@@ -3,6 +3,7 @@
 // music loops from its end to its loop position without a step.
 #include "shell/assets.h"
 #include "test_support.h"
+#include "tools/datagen/sound/synth.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -63,38 +64,6 @@ float peak_of(const Decoded& d) {
     return peak;
 }
 
-// Loudness of the loudest 100 ms of the first channel in dB, K-weighted as
-// broadcast meters do (the published 48 kHz filters).
-double loudest_stretch_db(const Decoded& d) {
-    struct Biquad {
-        double b0, b1, b2, a1, a2;
-    };
-    const Biquad stages[2] = {
-        {1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585},
-        {1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621},
-    };
-    std::vector<double> x(d.channel[0].begin(), d.channel[0].end());
-    for (const Biquad& f : stages) {
-        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        for (double& v : x) {
-            double y = f.b0 * v + f.b1 * x1 + f.b2 * x2 - f.a1 * y1 - f.a2 * y2;
-            x2 = x1;
-            x1 = v;
-            y2 = y1;
-            y1 = y;
-            v = y;
-        }
-    }
-    size_t window = (size_t)d.rate / 10;
-    double best = 0.0, sum = 0.0;
-    for (size_t i = 0; i < x.size(); i++) {
-        sum += x[i] * x[i];
-        if (i >= window) sum -= x[i - window] * x[i - window];
-        best = std::max(best, sum);
-    }
-    return 10.0 * std::log10(best / (double)window + 1e-20) - 0.691;
-}
-
 void expect_whole_stream(const Decoded& d, const std::string& what) {
     ASSERT_TRUE(d.opened) << what << " does not open as Ogg Vorbis";
     EXPECT_FALSE(d.read_error) << what;
@@ -103,7 +72,7 @@ void expect_whole_stream(const Decoded& d, const std::string& what) {
     EXPECT_EQ(d.length(), d.declared) << what << ": decoded length differs from the stream's own";
 }
 
-TEST(Effects, EveryEffectDecodesWholeIsShortAudibleAndUnclipped) {
+TEST(SoundEffectFiles, EveryEffectDecodesWholeIsShortAudibleAndUnclipped) {
     for (const char* name : EFFECT_NAMES) {
         SCOPED_TRACE(name);
         Decoded d = decode(effect_path(name));
@@ -124,12 +93,13 @@ TEST(Effects, EveryEffectDecodesWholeIsShortAudibleAndUnclipped) {
     }
 }
 
-TEST(Effects, AllPlayAtAboutTheSameLoudness) {
+// Measured as broadcast meters do (K-weighted, loudest 100 ms), on the decoded files.
+TEST(SoundEffectFiles, AllPlayAtAboutTheSameLoudness) {
     std::vector<std::pair<double, const char*>> loudness;
     for (const char* name : EFFECT_NAMES) {
         Decoded d = decode(effect_path(name));
         ASSERT_GT(d.length(), 0) << name;
-        loudness.push_back({loudest_stretch_db(d), name});
+        loudness.push_back({loudness_of(d.channel[0]), name});
     }
     std::sort(loudness.begin(), loudness.end());
     double median = loudness[loudness.size() / 2].first;
@@ -149,7 +119,7 @@ double typical_large_step(const std::vector<float>& s, int64_t from) {
     return steps[at];
 }
 
-TEST(Music, EveryPieceDecodesWholeAndLoopsWithoutAStep) {
+TEST(MusicFiles, EveryPieceDecodesWholeAndLoopsWithoutAStep) {
     for (int n = 0; n < 6; n++) {
         SCOPED_TRACE("music " + std::to_string(n));
         Decoded d = decode(music_path(n));
@@ -181,7 +151,7 @@ TEST(Music, EveryPieceDecodesWholeAndLoopsWithoutAStep) {
 
 // The piece is really music on both sides of the loop position, not silence
 // padded to length.
-TEST(Music, IntroAndLoopBodyBothSound) {
+TEST(MusicFiles, IntroAndLoopBodyBothSound) {
     for (int n = 0; n < 6; n++) {
         Decoded d = decode(music_path(n));
         ASSERT_GT(d.length(), 0) << "bgm" << n;
@@ -199,7 +169,7 @@ TEST(Music, IntroAndLoopBodyBothSound) {
 
 // Runs the generator again into a scratch folder and compares every sound
 // file byte for byte with the build's data set.
-TEST(Generator, SecondGenerationGivesIdenticalBytes) {
+TEST(SoundRegeneration, SecondGenerationGivesIdenticalBytes) {
     std::string out = scratch_dir("data_sound_regeneration");
     std::string command = std::string("'") + VELMORA_BINARY_DIR + "/tools/datagen/velmora-datagen' '" +
                           VELMORA_SOURCE_DIR + "/tools/datagen/text' '" + out + "' >/dev/null 2>&1";
