@@ -1,10 +1,29 @@
 #include "menus/menu_screen.h"
 #include "shell/assets.h"
 #include "shell/fade.h"
+#include "shell/input.h"
 #include "shell/shell_state.h"
 #include "platform/platform.h"
 
 bool menu_fade_in() { return !fading_out && fade_in_step(); }
+
+bool read_cursor_keys(int count, int back) {
+    bool acted = false;
+    if (key_pressed(KEY_UP)) {
+        menu_index = menu_previous(menu_index, count);
+        acted = true;
+    }
+    if (key_pressed(KEY_DOWN)) {
+        menu_index = menu_next(menu_index, count);
+        acted = true;
+    }
+    if (key_pressed(KEY_X)) {
+        menu_index = back;
+        play_effect(se.select);
+        acted = true;
+    }
+    return acted;
+}
 
 int story_progress() {
     int progress = save_data[0];

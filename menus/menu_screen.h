@@ -7,6 +7,10 @@
 // True on the one frame the fade-in completes.
 bool menu_fade_in();
 
+// Up and Down move menu_index through `count` entries, wrapping; X puts it on
+// the leaving entry `back`. Each plays select. True when any of them acted.
+bool read_cursor_keys(int count, int back);
+
 // save_data[0] kept to the chapters that exist, 0..6: a hand-edited save.dat
 // must not pick pictures or characters that are not there.
 int story_progress();

@@ -33,21 +33,8 @@ static void play_piece(int piece) {
 }
 
 static void read_music_room_keys() {
-    bool moved = false;
-    if (key_pressed(KEY_UP)) {
-        menu_index = menu_previous(menu_index, MUSIC_ROOM_ROWS);
-        moved = true;
-    }
-    if (key_pressed(KEY_DOWN)) {
-        menu_index = menu_next(menu_index, MUSIC_ROOM_ROWS);
-        moved = true;
-    }
-    if (key_pressed(KEY_X)) {
-        menu_index = BACK_ROW;
-        play_effect(se.select);
-        moved = true;
-    }
-    if (moved) music_played = 0;
+    // moving the cursor hides a piece that is only shown because it plays
+    if (read_cursor_keys(MUSIC_ROOM_ROWS, BACK_ROW)) music_played = 0;
     if (key_pressed(KEY_Z)) {
         music_played = 1;
         if (menu_index == BACK_ROW) {

@@ -59,12 +59,7 @@ static void change_setting(int step) {
 }
 
 static void read_options_keys() {
-    if (key_pressed(KEY_UP)) menu_index = menu_previous(menu_index, OPTIONS_ENTRIES);
-    if (key_pressed(KEY_DOWN)) menu_index = menu_next(menu_index, OPTIONS_ENTRIES);
-    if (key_pressed(KEY_X)) {
-        menu_index = BACK_ENTRY;
-        play_effect(se.select);
-    }
+    read_cursor_keys(OPTIONS_ENTRIES, BACK_ENTRY);
     if (key_pressed(KEY_Z) && menu_index == BACK_ENTRY) {
         fading_out = 1;
         play_effect(se.enter);

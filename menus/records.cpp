@@ -24,12 +24,7 @@ static void draw_entry(int entry) { draw_picture(30, entry_y(entry), entry_label
 static int completion_percent() { return (int)(story_progress() * 100.0 / 6.0); }
 
 static void read_records_keys() {
-    if (key_pressed(KEY_UP)) menu_index = menu_previous(menu_index, RECORDS_ENTRIES);
-    if (key_pressed(KEY_DOWN)) menu_index = menu_next(menu_index, RECORDS_ENTRIES);
-    if (key_pressed(KEY_X)) {
-        menu_index = BACK_ENTRY;
-        play_effect(se.select);
-    }
+    read_cursor_keys(RECORDS_ENTRIES, BACK_ENTRY);
     if (key_pressed(KEY_Z) && menu_index != COMPLETION_ENTRY) {
         fading_out = 1;
         // the reset sounds different: it clears the records at once, unasked

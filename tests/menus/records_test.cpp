@@ -40,7 +40,9 @@ TEST(Records, ResetClearsTheSaveFileWithoutAsking) {
     EXPECT_EQ(trace_int(run.at(z), "fading_out"), 1);
     // nothing is cleared until the fade-out has completed
     const std::string& before = run.at(z + FADE_OUT_FRAMES - 1);
-    EXPECT_EQ(trace_ints(before, "save_data")[1], 90000);
+    std::vector<int> still_saved = trace_ints(before, "save_data");
+    ASSERT_EQ(still_saved.size(), 16u);
+    EXPECT_EQ(still_saved[1], 90000);
     const std::string& switched = run.at(z + FADE_OUT_FRAMES);
     EXPECT_EQ(trace_int(switched, "scene"), 1);
     EXPECT_EQ(trace_ints(switched, "save_data"), std::vector<int>(16, 0));
