@@ -35,11 +35,7 @@ static void glass_sphere(cairo_t* cr, double cx, double cy, double r, Rgb base) 
 }
 
 static void gloss(cairo_t* cr, double cx, double cy, double r) {
-    cairo_save(cr);
-    cairo_translate(cr, cx - r * 0.32, cy - r * 0.5);
-    cairo_scale(cr, 1.0, 0.55);
-    cairo_arc(cr, 0, 0, r * 0.42, 0, 2 * M_PI);
-    cairo_restore(cr);
+    ellipse_path(cr, cx - r * 0.32, cy - r * 0.5, r * 0.42, r * 0.23);
     set_colour(cr, ink::white, 0.38);
     cairo_fill(cr);
 }
@@ -244,12 +240,7 @@ void draw_border(Canvas& c, const Words&) {
     cairo_rectangle(cr, 31, 31, 258, 258);
     cairo_stroke(cr);
     for (double p : {96.5, 224.5})
-        for (double q : {96.5, 224.5}) {
-            glow(cr, p, q, 7, ink::pale_gold, 0.8);
-            set_colour(cr, ink::white);
-            star_path(cr, p, q, 4, 1.2, 4);
-            cairo_fill(cr);
-        }
+        for (double q : {96.5, 224.5}) glint(cr, p, q, 4.5, ink::pale_gold, 0.8);
 }
 
 void draw_cursor_paw(Canvas& c, const Words&) {

@@ -87,11 +87,7 @@ static void back_layer(cairo_t* cr, const Look& look) {
     if (look.hair_style == Hair::CatTufts) reach = 165;
     if (reach > 0) {
         // the crown of the head, behind the face
-        cairo_save(cr);
-        cairo_translate(cr, HX, HY - 8);
-        cairo_scale(cr, 41, 47);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-        cairo_restore(cr);
+        ellipse_path(cr, HX, HY - 8, 41, 47);
         fill_shaded(cr, look.hair, HY - 55, HY + 30);
         outline(cr, look.hair);
         double spread = look.hair_style == Hair::Flowing ? 95 : (reach > 200 ? 62 : 46);
@@ -204,11 +200,7 @@ static void prop_layer(cairo_t* cr, const Look& look) {
         cairo_set_line_width(cr, 6);
         set_colour(cr, ink::gold);
         cairo_stroke(cr);
-        cairo_save(cr);
-        cairo_translate(cr, px + 20, py - 66);
-        cairo_scale(cr, 0.75, 1);
-        cairo_arc(cr, 0, 0, 30, 0, 2 * M_PI);
-        cairo_restore(cr);
+        ellipse_path(cr, px + 20, py - 66, 22.5, 30);
         cairo_pattern_t* glass;
         glass = cairo_pattern_create_linear(px, py - 96, px + 40, py - 36);
         cairo_pattern_add_color_stop_rgb(glass, 0, 0.95, 0.95, 1);
@@ -245,11 +237,7 @@ static void eye(cairo_t* cr, const Look& look, double ex, double ey) {
         return;
     default: break;
     }
-    cairo_save(cr);
-    cairo_translate(cr, ex, ey);
-    cairo_scale(cr, 1, 0.75);
-    cairo_arc(cr, 0, 0, 8, 0, 2 * M_PI);
-    cairo_restore(cr);
+    ellipse_path(cr, ex, ey, 8, 6);
     set_colour(cr, ink::white);
     cairo_fill_preserve(cr);
     cairo_save(cr);
@@ -258,11 +246,7 @@ static void eye(cairo_t* cr, const Look& look, double ex, double ey) {
     set_colour(cr, look.eyes);
     cairo_fill(cr);
     if (look.eye_style == Eyes::Cat) {
-        cairo_save(cr);
-        cairo_translate(cr, ex + 2.5, ey);
-        cairo_scale(cr, 0.35, 1);
-        cairo_arc(cr, 0, 0, 4.5, 0, 2 * M_PI);
-        cairo_restore(cr);
+        ellipse_path(cr, ex + 2.5, ey, 1.6, 4.5);
     } else {
         cairo_arc(cr, ex + 2.5, ey, 2.6, 0, 2 * M_PI);
     }
@@ -289,11 +273,7 @@ static void head_layer(cairo_t* cr, const Look& look) {
     cairo_rectangle(cr, HX - 11, HY + 28, 22, 34);
     set_colour(cr, scale(look.skin, 0.88));
     cairo_fill(cr);
-    cairo_save(cr);
-    cairo_translate(cr, HX, HY);
-    cairo_scale(cr, FACE_RX, FACE_RY);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
+    ellipse_path(cr, HX, HY, FACE_RX, FACE_RY);
     cairo_pattern_t* skin = cairo_pattern_create_radial(HX + 10, HY - 10, 5, HX, HY, 46);
     Rgb hi = mix(look.skin, ink::white, 0.25), lo = scale(look.skin, 0.85);
     cairo_pattern_add_color_stop_rgb(skin, 0, hi.r, hi.g, hi.b);
@@ -448,11 +428,7 @@ static void headwear_layer(cairo_t* cr, const Look& look) {
         }
         break;
     case Headwear::StrawHat:
-        cairo_save(cr);
-        cairo_translate(cr, HX, HY - 30);
-        cairo_scale(cr, 1, 0.28);
-        cairo_arc(cr, 0, 0, 70, 0, 2 * M_PI);
-        cairo_restore(cr);
+        ellipse_path(cr, HX, HY - 30, 70, 19.6);
         fill_shaded(cr, hex(0xd8b86a), HY - 50, HY - 10);
         outline(cr, hex(0xd8b86a));
         cairo_move_to(cr, HX - 30, HY - 34);
@@ -465,11 +441,7 @@ static void headwear_layer(cairo_t* cr, const Look& look) {
         cairo_fill(cr);
         break;
     case Headwear::PointedHat:
-        cairo_save(cr);
-        cairo_translate(cr, HX, HY - 34);
-        cairo_scale(cr, 1, 0.25);
-        cairo_arc(cr, 0, 0, 64, 0, 2 * M_PI);
-        cairo_restore(cr);
+        ellipse_path(cr, HX, HY - 34, 64, 16);
         fill_shaded(cr, SIDE_COLOUR[7], HY - 50, HY - 20);
         outline(cr, SIDE_COLOUR[7]);
         cairo_move_to(cr, HX - 36, HY - 38);
@@ -485,11 +457,7 @@ static void headwear_layer(cairo_t* cr, const Look& look) {
         }
         break;
     case Headwear::TopHat:
-        cairo_save(cr);
-        cairo_translate(cr, HX, HY - 36);
-        cairo_scale(cr, 1, 0.25);
-        cairo_arc(cr, 0, 0, 50, 0, 2 * M_PI);
-        cairo_restore(cr);
+        ellipse_path(cr, HX, HY - 36, 50, 12.5);
         set_colour(cr, hex(0x1a1420));
         cairo_fill(cr);
         cairo_rectangle(cr, HX - 28, HY - 110, 56, 74);

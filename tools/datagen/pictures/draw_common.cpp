@@ -241,6 +241,15 @@ void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double ra
     cairo_close_path(cr);
 }
 
+void ellipse_path(cairo_t* cr, double cx, double cy, double rx, double ry) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+}
+
 void mark_path(cairo_t* cr, Mark mark, double cx, double cy, double r) {
     switch (mark) {
     case Mark::None: break;
@@ -301,6 +310,13 @@ void glow(cairo_t* cr, double cx, double cy, double radius, Rgb colour, double a
     cairo_arc(cr, cx, cy, radius, 0, 2 * M_PI);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
+}
+
+void glint(cairo_t* cr, double x, double y, double size, Rgb colour, double glow_alpha) {
+    glow(cr, x, y, size * 1.6, colour, glow_alpha);
+    set_colour(cr, colour);
+    star_path(cr, x, y, size, size * 0.28, 4);
+    cairo_fill(cr);
 }
 
 void vertical_gradient(cairo_t* cr, double x, double y, double w, double h, Rgb top, Rgb bottom) {

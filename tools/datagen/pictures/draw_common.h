@@ -93,8 +93,12 @@ double fractal_noise(double x, double y, double cell, int octaves, int seed);
 void mark_path(cairo_t* cr, Mark mark, double cx, double cy, double r);
 void star_path(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double turn = 0.0);
 void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double radius);
+// Adds an ellipse centred on (cx, cy) with the two radii to the path.
+void ellipse_path(cairo_t* cr, double cx, double cy, double rx, double ry);
 // A radial glow: colour at the centre fading to nothing at radius.
 void glow(cairo_t* cr, double cx, double cy, double radius, Rgb colour, double alpha);
+// A four-pointed glint with a soft glow round it, `size` its arm's length.
+void glint(cairo_t* cr, double x, double y, double size, Rgb colour, double glow_alpha);
 // Vertical gradient over the rectangle from top colour to bottom colour.
 void vertical_gradient(cairo_t* cr, double x, double y, double w, double h, Rgb top, Rgb bottom);
 // Scatters small stars over a rectangle (twinkles of random size).

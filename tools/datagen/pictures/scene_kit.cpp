@@ -261,10 +261,7 @@ void gold_frame(cairo_t* cr, double x, double y, double w, double h, double line
     cairo_stroke(cr);
     for (int k = 0; k < 4; k++) {
         double px = k % 2 ? x + w : x, py = k / 2 ? y + h : y;
-        glow(cr, px, py, line * 6, ink::pale_gold, 0.5);
-        set_colour(cr, ink::pale_gold);
-        star_path(cr, px, py, line * 4, line * 1.2, 4);
-        cairo_fill(cr);
+        glint(cr, px, py, line * 4, ink::pale_gold, 0.5);
     }
 }
 

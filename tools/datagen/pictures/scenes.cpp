@@ -131,12 +131,7 @@ void draw_match_frame(Canvas& c, const Words&) {
     cairo_rectangle(cr, 114.5, 34.5, 411, 411);
     cairo_stroke(cr);
     for (double x : {119.0, 521.0})
-        for (double y : {39.0, 441.0}) {
-            glow(cr, x, y, 12, ink::pale_gold, 0.6);
-            set_colour(cr, ink::pale_gold);
-            star_path(cr, x, y, 8, 2, 4);
-            cairo_fill(cr);
-        }
+        for (double y : {39.0, 441.0}) glint(cr, x, y, 8, ink::pale_gold, 0.6);
 }
 
 // The staff roll's frame: Velmora's sky at first light, darker in the middle

@@ -184,11 +184,7 @@ static void great_board(Canvas& c) {
         double r = 8 + 6 * (row / 8.0);
         Rgb base = SIDE_COLOUR[1 + rng.below(7)];
         glow(cr, x, y, r * 2, base, 0.4);
-        cairo_save(cr);
-        cairo_translate(cr, x, y);
-        cairo_scale(cr, 1, 0.6);
-        cairo_arc(cr, 0, 0, r, 0, 2 * M_PI);
-        cairo_restore(cr);
+        ellipse_path(cr, x, y, r, r * 0.6);
         set_colour(cr, base);
         cairo_fill(cr);
     }
