@@ -37,7 +37,8 @@ static void draw_at(Point p, int cx, int cy, int picture, int trans, int turn) {
     draw_picture_rotated(p.x, p.y, cx, cy, 1.0, 0, picture, trans, turn);
 }
 
-int stage_picture_index() {
+// The stage picture of this match: 0 stage1, 1 stage2, 2 stage3.
+static int stage_picture_index() {
     if (story_mode) return story_chapter <= 3 ? 0 : story_chapter <= 5 ? 1 : 2;
     return stage == 0 ? 0 : stage == 1 ? 1 : 2;
 }

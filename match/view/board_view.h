@@ -10,6 +10,3 @@ void draw_board_layers();
 // `frame_follows_fade`: in free battle the screen frame fades with the screen
 // (the fade-out, and the frame on which the match is left).
 void draw_status_layers(bool frame_follows_fade);
-
-// The stage picture of this match: 0 stage1, 1 stage2, 2 stage3.
-int stage_picture_index();

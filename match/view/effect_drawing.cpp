@@ -5,8 +5,9 @@
 #include "platform/platform.h"
 #include <cmath>
 
-int effect_pixel(double v) {
-    // far-off effects (or a broken record) stay far off instead of wrapping around
+// A screen coordinate truncated toward zero; far-off effects (or a broken
+// record) stay far off instead of wrapping around.
+static int effect_pixel(double v) {
     if (!(v > -1000000.0)) return -1000000;
     if (v > 1000000.0) return 1000000;
     return (int)v;

@@ -4,6 +4,3 @@
 #include "match/view/effects.h"
 
 void draw_effect(const EffectRecord& e, int a, int w, int h);
-
-// A screen coordinate truncated toward zero, kept inside the int range.
-int effect_pixel(double v);

@@ -90,6 +90,12 @@ TEST_F(MatchScreen, FadeDarkensTheBoardWhileTheFrameAndPanelsFadeByOpacity) {
     ASSERT_EQ(fade, 127);
     EXPECT_NEAR(red(pixel(5, 5)), 0xC0 * 127 / 255, 2);
     EXPECT_NEAR(red(pixel(130, 50)), 0x20 * 127 / 255, 1);
+    // on the frame the match is left the frame has gone with the rest
+    run_frames(15);
+    ASSERT_EQ(fade, 7);
+    run_frame();
+    ASSERT_EQ(scene, SCENE_TITLE);
+    EXPECT_EQ(pixel(5, 5), 0u);
 
     // in story mode the frame stays whole while the screen fades between chapters
     enter_story_chapter(2);
