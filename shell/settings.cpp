@@ -12,6 +12,8 @@ static void write_le32(unsigned char* p, int v) {
     for (int i = 0; i < 4; i++) p[i] = (unsigned char)((unsigned)v >> (8 * i));
 }
 
+static int clamp_percent(int v) { return v < 0 ? 0 : v > 100 ? 100 : v; }
+
 void read_settings() {
     windowed = 0;
     bgm_volume = 40;
@@ -23,6 +25,12 @@ void read_settings() {
     int* fields[3] = {&windowed, &bgm_volume, &se_volume};
     for (int i = 0; i < 3; i++)
         if (got >= 4 * (i + 1)) *fields[i] = read_le32(bytes + 4 * i);
+    // A hand-edited file is brought into the ranges the Options screen keeps:
+    // the volumes sound the same (above 100 was full, below 0 silent), and the
+    // window toggle and the volume arithmetic stay sound.
+    windowed = windowed != 0 ? 1 : 0;
+    bgm_volume = clamp_percent(bgm_volume);
+    se_volume = clamp_percent(se_volume);
 }
 
 void store_settings() {

@@ -32,7 +32,8 @@ TEST(Settings, ReadingTheFile) {
         {"short_keeps_defaults_for_the_rest", true, ints_le({1, 70}), 1, 70, 60},
         {"half_a_field_is_no_field", true, ints_le({1}) + "\x05\x00", 1, 40, 60},
         {"over_long_uses_the_first_12_bytes", true, ints_le({0, 10, 20, 99, 99}), 0, 10, 20},
-        {"hand_edited_values_are_taken_as_they_are", true, ints_le({7, 300, -5}), 7, 300, -5},
+        {"hand_edited_values_are_brought_into_range", true, ints_le({7, 300, -5}), 1, 100, 0},
+        {"huge_values_do_not_overflow", true, ints_le({-1, 0x7f7f7f7f, (int)0x80000000}), 1, 100, 0},
         {"empty_file", true, "", 0, 40, 60},
     };
     for (const Case& c : cases) {
