@@ -142,11 +142,12 @@ void spawn_mixed_effects() {
     }
 }
 
+// Argument 1: with the 1000 effects; 0: the same frame with an empty pool.
 void BM_HeaviestMatchFrame(benchmark::State& state) {
     state.SetLabel(load_match_pictures());
     set_up_busy_match();
-    spawn_mixed_effects();
-    if (live_effect_count() != EFFECT_POOL_SIZE) state.SkipWithError("the pool is not full");
+    if (state.range(0)) spawn_mixed_effects();
+    if (state.range(0) && live_effect_count() != EFFECT_POOL_SIZE) state.SkipWithError("the pool is not full");
     static EffectRecord start[EFFECT_POOL_SIZE];
     memcpy(start, effects, sizeof effects);
     int frames = 0;
@@ -165,7 +166,7 @@ void BM_HeaviestMatchFrame(benchmark::State& state) {
     }
     state.counters["live"] = counted ? (double)live / counted : 0;
 }
-BENCHMARK(BM_HeaviestMatchFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_HeaviestMatchFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_AdvanceThousandGems(benchmark::State& state) {
     load_match_pictures();
