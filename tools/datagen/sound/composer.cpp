@@ -187,15 +187,6 @@ void play_drum(Song& song, Part& part, int from, int to, const char* pattern, in
     });
 }
 
-void play_drum_plan(Song& song, Part& part, int from, const char* plan, const char* const* patterns, int steps) {
-    int bar = from;
-    for (const char* c = plan; *c; c++) {
-        if (*c == ' ') continue;
-        if (*c >= 'a' && *c <= 'z') play_drum(song, part, bar, bar + 1, patterns[*c - 'a'], steps, 60);
-        bar++;
-    }
-}
-
 // Melodies.
 
 struct Motif {

@@ -76,10 +76,6 @@ void play_arpeggio(Song& song, Part& part, int from, int to, const char* pattern
                    double ring_beats);
 // Pitched drums (toms, timpani) take the chord root at `pitch`'s octave when pitch > 0.
 void play_drum(Song& song, Part& part, int from, int to, const char* pattern, int steps, int pitch);
-// A drum or chord pattern chosen bar by bar from a plan: plan letter 'a' plays
-// patterns[0], 'b' patterns[1] ...; ' ' is skipped, '.' is a silent bar.
-void play_drum_plan(Song& song, Part& part, int from, const char* plan, const char* const* patterns, int steps);
-
 // A melody built from seeded one-bar motifs. `form` has a letter a bar:
 // the same capital letter repeats the same motif over that bar's chord; the
 // bar that closes each four-bar phrase uses a cadence rhythm; '.' rests.

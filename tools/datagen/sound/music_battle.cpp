@@ -16,24 +16,22 @@ struct Kit {
     const char* toms;
 };
 
-// Plays `plan` (a letter a bar, ' ' ignored) from `from` with the kits it names.
+// Plays `plan` (a letter a bar, ' ' ignored, '.' a silent bar) from `from`
+// with the kits it names.
+template <size_t KITS>
 static void play_kit(Song& song, Part& kick, Part& snare, Part& hat, Part& toms, int from, const char* plan,
-                     const Kit* kits) {
-    const char* column[4][8];
-    for (int k = 0; k < 8; k++) {
-        column[0][k] = kits[k].kick;
-        column[1][k] = kits[k].snare;
-        column[2][k] = kits[k].hat;
-        column[3][k] = kits[k].toms;
-    }
-    Part* parts[4] = {&kick, &snare, &hat, &toms};
-    for (int p = 0; p < 4; p++) {
-        int bar = from;
-        for (const char* c = plan; *c; c++) {
-            if (*c == ' ') continue;
-            if (*c >= 'a' && *c < 'a' + 8) play_drum(song, *parts[p], bar, bar + 1, column[p][*c - 'a'], 16, 50);
-            bar++;
+                     const Kit (&kits)[KITS]) {
+    int bar = from;
+    for (const char* c = plan; *c; c++) {
+        if (*c == ' ') continue;
+        size_t k = (size_t)(*c - 'a');
+        if (*c >= 'a' && k < KITS) {
+            play_drum(song, kick, bar, bar + 1, kits[k].kick, 16, 50);
+            play_drum(song, snare, bar, bar + 1, kits[k].snare, 16, 50);
+            play_drum(song, hat, bar, bar + 1, kits[k].hat, 16, 50);
+            play_drum(song, toms, bar, bar + 1, kits[k].toms, 16, 50);
         }
+        bar++;
     }
 }
 

@@ -84,8 +84,6 @@ Svf svf_make(double cutoff_hz, double q) {
     return f;
 }
 
-Samples silence(double seconds) { return Samples((size_t)seconds_to_samples(seconds), 0.0f); }
-
 float peak_of(const Samples& s) {
     float p = 0.0f;
     for (float x : s) p = std::max(p, std::fabs(x));

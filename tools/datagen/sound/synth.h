@@ -132,7 +132,6 @@ inline SvfOut svf_step(Svf& f, float x) {
 }
 
 // Whole-buffer helpers.
-Samples silence(double seconds);
 float peak_of(const Samples& s);
 // Loudness of the loudest 100 ms, in dB: the broadcast K-weighting (a lift of
 // the presence range, a cut of the deep bass), then mean power. A sound shorter
