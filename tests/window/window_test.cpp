@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -26,6 +27,7 @@ pid_t start_program(const std::vector<std::string>& argv, const std::string& dir
                     const std::vector<std::string>& env, const std::string& log) {
     pid_t pid = fork();
     if (pid != 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);   // never outlives the test
     if (chdir(dir.c_str()) != 0) _exit(127);
     for (const std::string& e : env) putenv(strdup(e.c_str()));
     int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -44,17 +46,24 @@ pid_t start_program(const std::vector<std::string>& argv, const std::string& dir
 int wait_for_exit(pid_t pid, double seconds) {
     auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     int status = 0;
-    while (Clock::now() < deadline) {
+    for (;;) {
         if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        if (Clock::now() >= deadline) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return -1;
 }
 
 void end_program(pid_t pid) {
     if (wait_for_exit(pid, 0) != -1) return;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+}
+
+// A request about a window that is already gone must fail the test, not end it.
+int x_errors = 0;
+int count_x_error(Display*, XErrorEvent*) {
+    x_errors++;
+    return 0;
 }
 
 // One virtual display for the suite; Xvfb picks a free number and tells it through a pipe.
@@ -69,6 +78,7 @@ protected:
         ASSERT_EQ(pipe(fds), 0);
         xvfb_pid = fork();
         if (xvfb_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
             int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 2);
@@ -106,6 +116,8 @@ protected:
         const unsigned char config[12] = {1, 0, 0, 0, 40, 0, 0, 0, 60, 0, 0, 0};
         write_file(dir + "/config.dat", std::string((const char*)config, sizeof config));
         add_data_folder(dir);
+        x_errors = 0;
+        XSetErrorHandler(count_x_error);
         x = XOpenDisplay(display_name.c_str());
         ASSERT_NE(x, nullptr) << "cannot open display " << display_name;
     }
@@ -115,8 +127,13 @@ protected:
     }
 
     void start_game() {
+        // No sound card here. SDL draws in software: the system's GL driver is unloaded
+        // before a sanitized build checks for leaks, so its memory could not be told from ours.
+        std::string suppressions = std::string(VELMORA_SOURCE_DIR) + "/tests/window/lsan_suppressions.txt";
         game = start_program({std::string(VELMORA_BINARY_DIR) + "/velmora"}, dir,
-                             {"DISPLAY=" + display_name, "SDL_AUDIODRIVER=dummy"}, dir + "/output.txt");
+                             {"DISPLAY=" + display_name, "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+                              "SDL_FRAMEBUFFER_ACCELERATION=0", "LSAN_OPTIONS=suppressions=" + suppressions},
+                             dir + "/output.txt");
     }
 
     // The game's window once it is mapped, found by its caption; 0 if none appears in time.
@@ -131,32 +148,39 @@ protected:
                 pclose(out);
             }
             if (id) return (Window)id;
-            if (wait_for_exit(game, 0.2) != -1) return 0;   // it ended before showing a window
+            if (wait_for_exit(game, 0.2) != -1) {   // it ended before showing a window
+                game = -1;
+                return 0;
+            }
         }
         return 0;
     }
 
     std::string log() { return read_file(dir + "/output.txt"); }
-};
 
-// Checks the window the game opened, and that it keeps running untouched.
-void expect_game_window(Display* x, Window w, pid_t game) {
-    char* name = nullptr;
-    ASSERT_TRUE(XFetchName(x, w, &name));
-    EXPECT_STREQ(name, "Velmora");
-    XFree(name);
-    XWindowAttributes attributes;
-    ASSERT_TRUE(XGetWindowAttributes(x, w, &attributes));
-    EXPECT_EQ(attributes.width, 640);
-    EXPECT_EQ(attributes.height, 480);
-    EXPECT_EQ(wait_for_exit(game, 1.0), -1) << "the game ended by itself";
-}
+    // Checks the window the game opened, and that it keeps running untouched.
+    void expect_game_window(Window w) {
+        char* name = nullptr;
+        ASSERT_TRUE(XFetchName(x, w, &name));
+        EXPECT_STREQ(name, "Velmora");
+        XFree(name);
+        XWindowAttributes attributes;
+        ASSERT_TRUE(XGetWindowAttributes(x, w, &attributes));
+        EXPECT_EQ(attributes.width, 640);
+        EXPECT_EQ(attributes.height, 480);
+        int status = wait_for_exit(game, 1.0);
+        if (status != -1) {
+            game = -1;
+            FAIL() << "the game ended by itself with status " << status << ": " << log();
+        }
+    }
+};
 
 TEST_F(WindowTest, AltF4FromTheKeyboardEndsTheGame) {
     start_game();
     Window w = find_window(30);
     ASSERT_NE(w, 0u) << log();
-    expect_game_window(x, w, game);
+    ASSERT_NO_FATAL_FAILURE(expect_game_window(w));
     // held the way a player holds them: Alt, then F4, both down for a moment
     std::string xdotool = "DISPLAY=" + display_name + " timeout 5 xdotool ";
     std::string window = " --window " + std::to_string(w) + " alt+F4";
@@ -174,7 +198,7 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheGame) {
     start_game();
     Window w = find_window(30);
     ASSERT_NE(w, 0u) << log();
-    expect_game_window(x, w, game);
+    ASSERT_NO_FATAL_FAILURE(expect_game_window(w));
     // what a window manager sends when the close button is clicked
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -184,7 +208,8 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheGame) {
     event.xclient.data.l[0] = (long)XInternAtom(x, "WM_DELETE_WINDOW", False);
     event.xclient.data.l[1] = CurrentTime;
     ASSERT_TRUE(XSendEvent(x, w, False, NoEventMask, &event));
-    XFlush(x);
+    XSync(x, False);
+    ASSERT_EQ(x_errors, 0);
     int status = wait_for_exit(game, 15);
     ASSERT_NE(status, -1) << "still running after the window was closed";
     game = -1;
