@@ -64,9 +64,19 @@ ArchiveKey fallback_archive_key() {
 }
 
 void scramble_bytes(uint8_t* bytes, size_t count, uint64_t file_offset, const ArchiveKey& key) {
-    size_t k = (size_t)(file_offset % KEY_LENGTH);
-    for (size_t i = 0; i < count; i++) {
-        bytes[i] ^= key[k];
-        if (++k == KEY_LENGTH) k = 0;
+    // Two turns of the key make 24 bytes, three whole words: long runs go a word at a time.
+    uint8_t pattern[2 * KEY_LENGTH];
+    for (int i = 0; i < 2 * KEY_LENGTH; i++) pattern[i] = key[(file_offset + i) % KEY_LENGTH];
+    uint64_t words[3];
+    memcpy(words, pattern, sizeof words);
+    size_t i = 0;
+    for (; i + sizeof pattern <= count; i += sizeof pattern) {
+        uint64_t v[3];
+        memcpy(v, bytes + i, sizeof v);
+        v[0] ^= words[0];
+        v[1] ^= words[1];
+        v[2] ^= words[2];
+        memcpy(bytes + i, v, sizeof v);
     }
+    for (; i < count; i++) bytes[i] ^= pattern[i % sizeof pattern];
 }

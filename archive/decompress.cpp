@@ -22,9 +22,11 @@ bool decompress_block(const uint8_t* block, size_t block_bytes, uint8_t* out, si
         const uint8_t* next_escape = (const uint8_t*)memchr(in, escape, (size_t)(end - in));
         size_t run = (size_t)((next_escape ? next_escape : end) - in);
         if (run > out_size - made) return false;
-        memcpy(out + made, in, run);
-        made += run;
-        in += run;
+        if (run) {   // `out` may be null when nothing is stated
+            memcpy(out + made, in, run);
+            made += run;
+            in += run;
+        }
         if (in == end) break;
 
         in++;   // the escape

@@ -5,26 +5,33 @@
 
 namespace {
 
-constexpr int HASH_BITS = 17;
+constexpr int MOST_HASH_BITS = 17;     // fewer for small inputs, whose table would be mostly empty
 constexpr int MAX_CHAIN = 96;          // candidates looked at per position
 constexpr size_t GOOD_ENOUGH = 1024;   // a match this long ends the search at once
 
 struct MatchFinder {
     const uint8_t* input;
     size_t size;
+    int hash_bits;
     std::vector<int64_t> head;   // last position of each hash
     std::vector<int64_t> prev;   // the position before it with the same hash
 };
 
-uint32_t hash_at(const uint8_t* p) {
+uint32_t hash_at(const MatchFinder& m, size_t i) {
     uint32_t v;
-    memcpy(&v, p, 4);
-    return (v * 2654435761u) >> (32 - HASH_BITS);
+    memcpy(&v, m.input + i, 4);
+    return (v * 2654435761u) >> (32 - m.hash_bits);
+}
+
+int hash_bits_for(size_t size) {
+    int bits = 8;
+    while (bits < MOST_HASH_BITS && ((size_t)1 << bits) < size) bits++;
+    return bits;
 }
 
 void insert(MatchFinder& m, size_t i) {
     if (i + MIN_MATCH > m.size) return;
-    uint32_t h = hash_at(m.input + i);
+    uint32_t h = hash_at(m, i);
     m.prev[i] = m.head[h];
     m.head[h] = (int64_t)i;
 }
@@ -35,7 +42,7 @@ size_t longest_match(const MatchFinder& m, size_t i, size_t& back) {
     if (i + MIN_MATCH > m.size) return 0;
     size_t limit = std::min<size_t>(MAX_MATCH, m.size - i);
     size_t best = 0;
-    int64_t candidate = m.head[hash_at(m.input + i)];
+    int64_t candidate = m.head[hash_at(m, i)];
     for (int chain = 0; candidate >= 0 && chain < MAX_CHAIN; chain++, candidate = m.prev[candidate]) {
         size_t distance = i - (size_t)candidate;
         if (distance > MAX_DISTANCE) break;
@@ -102,7 +109,9 @@ bool compress_block(const uint8_t* input, size_t size, std::vector<uint8_t>& blo
     block.assign(BLOCK_HEADER_SIZE, 0);
     block.reserve(BLOCK_HEADER_SIZE + size + size / 8);
 
-    MatchFinder m{input, size, std::vector<int64_t>(1u << HASH_BITS, -1), std::vector<int64_t>(size, -1)};
+    int hash_bits = hash_bits_for(size);
+    MatchFinder m{input, size, hash_bits, std::vector<int64_t>((size_t)1 << hash_bits, -1),
+                  std::vector<int64_t>(size, -1)};
     size_t i = 0;
     size_t back = 0, length = longest_match(m, 0, back);
     while (i < size) {

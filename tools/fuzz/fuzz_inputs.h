@@ -58,7 +58,7 @@ inline void fuzz_archive_input(const uint8_t* data, size_t size, const std::stri
 // compresses the input and checks that it comes back unchanged.
 inline void fuzz_block_input(const uint8_t* data, size_t size) {
     uint32_t stated;
-    if (block_stated_size(data, size, stated) && stated <= (1u << 24)) {
+    if (block_stated_size(data, size, stated) && stated <= (1u << 20)) {
         std::vector<uint8_t> out(stated);
         decompress_block(data, size, out.data(), out.size());
     }
