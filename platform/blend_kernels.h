@@ -18,3 +18,6 @@ BlendSpan plain_blend_span(int mode, bool trans, bool bright);
 // the processor offers (AVX2), otherwise the ones every build can count on.
 // nullptr for a mode without a vector loop or a compiler without vector types.
 BlendSpan vector_blend_span(int mode, bool trans, bool bright, bool widest);
+
+// Whether the processor runs AVX2 code; the compositor's x86-64 fast paths ask.
+bool processor_has_avx2();

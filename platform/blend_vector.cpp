@@ -1,76 +1,104 @@
-// The blend loops eight pixels at a time on the machine's vector unit. Every
+// The blend loops four pixels at a time on the machine's vector unit. Every
 // channel gets a 16-bit lane, so the exact integer rules of the plain loops
 // (blend.cpp) carry over unchanged: no lane value passes 65025 before its
 // division, and over that range x / 255 truncated is (x + 1 + (x >> 8)) >> 8.
 // Written with the compiler's vector types, the same code builds for SSE2,
-// for AVX2 (picked at run time where the processor has it) and for NEON.
-// Compilers without vector types, and the multiply mode, use the plain loops.
+// for AVX2 (picked at run time where the processor has it) and for NEON; it
+// keeps to the operations all of them do well (lane-wise arithmetic, widening
+// bytes, shuffles within 128 bits). Compilers without vector types, and the
+// multiply mode, use the plain loops.
 #include "platform/blend_kernels.h"
 #include "platform/platform.h"
 
 #if defined(__GNUC__) && (defined(__clang__) || __GNUC__ >= 12)
 
-#if !defined(__clang__)
 // the vectors only pass between inlined functions of this file, so the calling
 // convention the compiler warns about never comes into play
 #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
-typedef uint8_t Bytes __attribute__((vector_size(32)));    // eight pixels, b g r a each
-typedef uint16_t Lanes __attribute__((vector_size(64)));   // the same, a lane per channel
-typedef uint64_t Words __attribute__((vector_size(32)));
+typedef uint8_t Quad __attribute__((vector_size(16)));       // four pixels, b g r a each
+typedef uint16_t Lanes __attribute__((vector_size(32)));     // the same, a lane per channel
+typedef uint64_t LaneWords __attribute__((vector_size(32)));
 
-constexpr int VECTOR_PIXELS = 8;
+constexpr int VECTOR_PIXELS = 4;
+static_assert(sizeof(Lanes) == 4 * VECTOR_PIXELS * sizeof(uint16_t) && sizeof(Quad) == 4 * VECTOR_PIXELS);
 
 #define ALWAYS_INLINE inline __attribute__((always_inline))
 
-static ALWAYS_INLINE Lanes div255(Lanes x) { return (x + 1 + (x >> 8)) >> 8; }
+static ALWAYS_INLINE Lanes div255(const Lanes& x) { return (x + 1 + (x >> 8)) >> 8; }
 
-static ALWAYS_INLINE Lanes widen(Bytes b) { return __builtin_convertvector(b, Lanes); }
-static ALWAYS_INLINE Bytes narrow(Lanes x) { return __builtin_convertvector(x, Bytes); }
+static ALWAYS_INLINE Lanes widen(const Quad& q) { return __builtin_convertvector(q, Lanes); }
+static ALWAYS_INLINE Quad narrow(const Lanes& x) { return __builtin_convertvector(x, Quad); }
 
-// Each pixel's alpha byte copied over its four channel bytes.
-static ALWAYS_INLINE Bytes alpha_bytes(Bytes b) {
-    return __builtin_shufflevector(b, b, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 19, 19, 19, 19, 23,
-                                   23, 23, 23, 27, 27, 27, 27, 31, 31, 31, 31);
+// Each pixel's alpha lane copied over its four channel lanes.
+static ALWAYS_INLINE Lanes alpha_lanes(const Lanes& x) {
+    return __builtin_shufflevector(x, x, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
 }
 
-static ALWAYS_INLINE bool all_bytes_are(Bytes b, uint8_t value) {
-    Words w = (Words)(b ^ value);
+static ALWAYS_INLINE bool all_lanes_are(const Lanes& x, uint16_t value) {
+    LaneWords w = (LaneWords)(x ^ value);
     return (w[0] | w[1] | w[2] | w[3]) == 0;
 }
 
-static ALWAYS_INLINE Bytes load(const uint32_t* p) {
-    Bytes b;
-    __builtin_memcpy(&b, p, sizeof b);
-    return b;
+static ALWAYS_INLINE Quad load(const uint32_t* p) {
+    Quad q;
+    __builtin_memcpy(&q, p, sizeof q);
+    return q;
 }
 
-static ALWAYS_INLINE void store(uint32_t* p, Bytes b) { __builtin_memcpy(p, &b, sizeof b); }
+static ALWAYS_INLINE void store(uint32_t* p, const Quad& q) { __builtin_memcpy(p, &q, sizeof q); }
 
 // The screen keeps no alpha: every fourth byte cleared.
-static ALWAYS_INLINE Bytes colour_only(Bytes b) {
-    const Bytes keep = (Bytes)(Words){0x00FFFFFF00FFFFFFull, 0x00FFFFFF00FFFFFFull, 0x00FFFFFF00FFFFFFull,
-                                      0x00FFFFFF00FFFFFFull};
-    return b & keep;
+static ALWAYS_INLINE Quad colour_only(const Quad& q) {
+    typedef uint32_t QuadWords __attribute__((vector_size(16)));
+    return (Quad)((QuadWords)q & 0x00FFFFFFu);
 }
 
+// The loops' fixed values, kept from one run to the next and made again only
+// when the draw state changes (building them on every short run costs more
+// than blending it).
 struct VectorConstants {
+    Lanes param, bright, fixed_weight;
+    BlendParams made_for;
+};
+static VectorConstants vector_constants = {{}, {}, {}, {-1, 0, 0, 0, 0}};
+
+static const VectorConstants& constants_for(const BlendParams& p) {
+    VectorConstants& k = vector_constants;
+    const BlendParams& m = k.made_for;
+    if (m.mode == p.mode && m.param == p.param && m.red == p.red && m.green == p.green && m.blue == p.blue) return k;
+    const uint16_t param = (uint16_t)p.param, weight = p.mode == BLEND_NONE ? 255 : param;
+    k.param = (Lanes){} + param;
+    // blue, green, red and a full 255 for alpha, once per pixel
+    uint64_t pixel_bright = p.blue | (uint64_t)p.green << 16 | (uint64_t)p.red << 32 | (uint64_t)255 << 48;
+    k.bright = (Lanes)((LaneWords){} + pixel_bright);
+    // without transparency every pixel weighs the same
+    k.fixed_weight = (Lanes){} + weight;
+    k.made_for = p;
+    return k;
+}
+
+// The fixed values as the loop holds them, in registers: a copy through memory
+// per run would stall on the way back in.
+struct LoopConstants {
     Lanes param, bright, fixed_weight;
 };
 
-// Eight source pixels laid over eight screen pixels.
+// Four source pixels laid over four screen pixels. `opaque` says that
+// without transparency every pixel covers the screen fully.
 template <int Mode, bool Trans, bool Bright>
-static ALWAYS_INLINE Bytes blend_eight(Bytes s, Bytes screen, const VectorConstants& k) {
+static ALWAYS_INLINE Quad blend_four(const Quad& s, const Quad& screen, const LoopConstants& k, bool opaque) {
+    Lanes source = widen(s);
     Lanes weights = k.fixed_weight;
     if (Trans) {
-        Bytes alpha = alpha_bytes(s);
-        if (all_bytes_are(alpha, 0)) return screen;
-        weights = Mode == BLEND_NONE ? widen(alpha) : div255(widen(alpha) * k.param);
+        weights = alpha_lanes(source);
+        if (Mode != BLEND_NONE) weights = div255(weights * k.param);
+        if (all_lanes_are(weights, 0)) return screen;
+        opaque = Mode != BLEND_ADD && all_lanes_are(weights, 255);
     }
-    Lanes source = widen(s);
+    if (opaque && !Bright) return colour_only(s);
     if (Bright) source = div255(source * k.bright);
-    if (Mode != BLEND_ADD && Trans && all_bytes_are(narrow(weights), 255)) return colour_only(narrow(source));
+    if (opaque) return colour_only(narrow(source));
     Lanes d = widen(screen);
     Lanes mixed;
     if (Mode == BLEND_ADD) {
@@ -85,23 +113,24 @@ static ALWAYS_INLINE Bytes blend_eight(Bytes s, Bytes screen, const VectorConsta
 template <int Mode, bool Trans, bool Bright>
 static ALWAYS_INLINE void blend_run(uint32_t* __restrict dst, const uint32_t* __restrict src, int count) {
     const BlendParams& p = blend_params;
-    VectorConstants k;
-    k.param = (Lanes){} + (uint16_t)p.param;
-    k.bright = (Lanes){} + 255;
-    for (int i = 0; i < 64; i += 4) k.bright[i] = p.blue, k.bright[i + 1] = p.green, k.bright[i + 2] = p.red;
-    // without transparency every pixel weighs the same
-    k.fixed_weight = (Lanes){} + (uint16_t)(Mode == BLEND_NONE ? 255 : p.param);
-    int i = 0;
-    for (; i + VECTOR_PIXELS <= count; i += VECTOR_PIXELS)
-        store(dst + i, blend_eight<Mode, Trans, Bright>(load(src + i), load(dst + i), k));
-    if (i == count) return;
-    // the last few pixels go through a vector of their own; the lanes past the
-    // end are worked and thrown away
-    uint32_t source[VECTOR_PIXELS] = {}, screen[VECTOR_PIXELS] = {};
-    int rest = count - i;
-    for (int j = 0; j < rest; j++) source[j] = src[i + j], screen[j] = dst[i + j];
-    store(screen, blend_eight<Mode, Trans, Bright>(load(source), load(screen), k));
-    for (int j = 0; j < rest; j++) dst[i + j] = screen[j];
+    if (count < VECTOR_PIXELS) {
+        plain_blend_span(Mode, Trans, Bright)(dst, src, count);
+        return;
+    }
+    const VectorConstants& made = constants_for(p);
+    const LoopConstants k = {made.param, made.bright, made.fixed_weight};
+    const bool opaque = !Trans && Mode != BLEND_ADD && (Mode == BLEND_NONE || p.param == 255);
+    // The last four pixels are worked first, from the screen as it was, and
+    // stored last: where they overlap the run's body both give the same pixels.
+    const int last = count - VECTOR_PIXELS;
+    Quad tail = blend_four<Mode, Trans, Bright>(load(src + last), load(dst + last), k, opaque);
+    if (opaque)
+        for (int i = 0; i < last; i += VECTOR_PIXELS)
+            store(dst + i, blend_four<Mode, Trans, Bright>(load(src + i), load(dst + i), k, true));
+    else
+        for (int i = 0; i < last; i += VECTOR_PIXELS)
+            store(dst + i, blend_four<Mode, Trans, Bright>(load(src + i), load(dst + i), k, false));
+    store(dst + last, tail);
 }
 
 template <int Mode, bool Trans, bool Bright>
@@ -116,7 +145,7 @@ __attribute__((target("avx2"))) static void wide_vector_span(uint32_t* __restric
                                                               int count) {
     blend_run<Mode, Trans, Bright>(dst, src, count);
 }
-static const bool has_avx2 = __builtin_cpu_supports("avx2");
+static const bool has_avx2 = processor_has_avx2();
 #define VECTOR_SPAN(M, T, B) (widest && has_avx2 ? wide_vector_span<M, T, B> : vector_span<M, T, B>)
 #else
 #define VECTOR_SPAN(M, T, B) vector_span<M, T, B>
@@ -142,3 +171,13 @@ BlendSpan vector_blend_span(int mode, bool trans, bool bright, bool widest) {
 BlendSpan vector_blend_span(int, bool, bool, bool) { return nullptr; }
 
 #endif
+
+bool processor_has_avx2() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    // may run from a static initialiser, before the compiler's own start-up code
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}

@@ -1,6 +1,7 @@
 // Sampling a picture along a line. A turned draw spends most of its time here,
 // so processors with AVX2 read eight samples with one gather.
 #include "platform/sampling.h"
+#include "platform/blend_kernels.h"
 
 static void sample_line_plain(const uint32_t* pixels, long long width, long long u, long long v, long long du,
                               long long dv, int count, uint32_t* out) {
@@ -36,7 +37,7 @@ __attribute__((target("avx2"))) static void sample_line_gather(const uint32_t* p
     sample_line_plain(pixels, width, u + k * du, v + k * dv, du, dv, count - k, out + k);
 }
 
-static const bool can_gather = __builtin_cpu_supports("avx2");
+static const bool can_gather = processor_has_avx2();
 #else
 static const bool can_gather = false;
 #define sample_line_gather sample_line_plain
