@@ -187,6 +187,12 @@ void play_drum(Song& song, Part& part, int from, int to, const char* pattern, in
     });
 }
 
+void play_octave_above(const Song& song, Part& target, const Part& source, int from, int to) {
+    for (const Note& n : source.notes)
+        if (n.beat >= bar_beat(song, from) && n.beat < bar_beat(song, to))
+            target.notes.push_back(Note{n.beat, n.length, n.pitch + 12, n.velocity});
+}
+
 // Melodies.
 
 struct Motif {

@@ -76,6 +76,9 @@ void play_arpeggio(Song& song, Part& part, int from, int to, const char* pattern
                    double ring_beats);
 // Pitched drums (toms, timpani) take the chord root at `pitch`'s octave when pitch > 0.
 void play_drum(Song& song, Part& part, int from, int to, const char* pattern, int steps, int pitch);
+// Doubles `source`'s notes in bars [from, to) an octave higher in `target`.
+void play_octave_above(const Song& song, Part& target, const Part& source, int from, int to);
+
 // A melody built from seeded one-bar motifs. `form` has a letter a bar:
 // the same capital letter repeats the same motif over that bar's chord; the
 // bar that closes each four-bar phrase uses a cadence rhythm; '.' rests.

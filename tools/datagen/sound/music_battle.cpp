@@ -16,11 +16,16 @@ struct Kit {
     const char* toms;
 };
 
-// Plays `plan` (a letter a bar, ' ' ignored, '.' a silent bar) from `from`
-// with the kits it names.
+// The battle kit: `plan` has a letter a bar (' ' ignored, '.' a silent bar)
+// naming the kit pattern from `from` on; a crash marks every `crash_every`
+// bars from `crash_from` to `end`.
 template <size_t KITS>
-static void play_kit(Song& song, Part& kick, Part& snare, Part& hat, Part& toms, int from, const char* plan,
-                     const Kit (&kits)[KITS]) {
+static void play_battle_drums(Song& song, int from, const char* plan, const Kit (&kits)[KITS], int crash_from,
+                              int crash_every, int end) {
+    Part& kick = add_part(song, KICK, 0.5f, 0.0f, 0.05f);
+    Part& snare = add_part(song, SNARE, 0.8f, 0.05f, 0.22f);
+    Part& hat = add_part(song, CLOSED_HAT, 0.28f, -0.3f, 0.1f);
+    Part& toms = add_part(song, TOM, 0.55f, 0.2f, 0.22f);
     int bar = from;
     for (const char* c = plan; *c; c++) {
         if (*c == ' ') continue;
@@ -33,6 +38,8 @@ static void play_kit(Song& song, Part& kick, Part& snare, Part& hat, Part& toms,
         }
         bar++;
     }
+    Part& crash = add_part(song, CRASH, 0.3f, 0.25f, 0.32f);
+    play_drum(song, crash, crash_from, end, accent_every(crash_every).c_str(), 16, 0);
 }
 
 // Music 1. G major, fast (about 167 beats a minute): octave-jumping bass,
@@ -65,13 +72,7 @@ Song compose_stage_one() {
         {"x...............", "..........x.x.xx", "x.x.x.x.........", "........1.2.3..."},  // c: intro fill
         {"x.......x.......", "................", "x.o.x.o.x.o.x.o.", "................"},  // d: intro groove
     };
-    Part& kick = add_part(song, KICK, 0.5f, 0.0f, 0.05f);
-    Part& snare = add_part(song, SNARE, 0.8f, 0.05f, 0.2f);
-    Part& hat = add_part(song, CLOSED_HAT, 0.3f, -0.3f, 0.1f);
-    Part& toms = add_part(song, TOM, 0.55f, 0.2f, 0.2f);
-    play_kit(song, kick, snare, hat, toms, 0, "dc aaaaaaab aaaaaaab aaaaaaab", kits);
-    Part& crash = add_part(song, CRASH, 0.3f, 0.25f, 0.3f);
-    play_drum(song, crash, 2, end, accent_every(8).c_str(), 16, 0);
+    play_battle_drums(song, 0, "dc aaaaaaab aaaaaaab aaaaaaab", kits, 2, 8, end);
     return song;
 }
 
@@ -108,13 +109,7 @@ Song compose_stage_two() {
         {"x.......x.......", "................", "x.x.x.x.x.x.x.x.", "................"},  // c: intro beat
         {"x.......x.......", "........x.x.XxXx", "x.x.x.x.........", "................"},  // d: intro build
     };
-    Part& kick = add_part(song, KICK, 0.5f, 0.0f, 0.05f);
-    Part& snare = add_part(song, SNARE, 0.8f, 0.05f, 0.2f);
-    Part& hat = add_part(song, CLOSED_HAT, 0.28f, -0.3f, 0.1f);
-    Part& toms = add_part(song, TOM, 0.55f, 0.2f, 0.2f);
-    play_kit(song, kick, snare, hat, toms, 0, "..cccccccd aaaaaaab aaaaaaab", kits);
-    Part& crash = add_part(song, CRASH, 0.3f, 0.25f, 0.3f);
-    play_drum(song, crash, 10, end, accent_every(8).c_str(), 16, 0);
+    play_battle_drums(song, 0, "..cccccccd aaaaaaab aaaaaaab", kits, 10, 8, end);
     return song;
 }
 
@@ -152,8 +147,7 @@ Song compose_final_battle() {
 
     // the saw lead doubles the theme an octave up in the last phrase
     Part& high = add_part(song, SAW_LEAD, 0.08f, 0.3f, 0.35f);
-    for (const Note& n : lead.notes)
-        if (n.beat >= bar_beat(song, 32)) high.notes.push_back(Note{n.beat, n.length, n.pitch + 12, n.velocity});
+    play_octave_above(song, high, lead, 32, end);
 
     static const Kit kits[] = {
         {"x.....x.x.......", "....X.......X...", "x.x.x.x.x.x.x.x.", "................"},  // a: groove
@@ -161,12 +155,6 @@ Song compose_final_battle() {
         {"x.......x.......", "................", "................", "................"},  // c: heartbeat
         {"x.......x.......", "........x.x.XxXx", "x.x.x.x.........", "1.1.2.2.3.3.3.3."},  // d: build
     };
-    Part& kick = add_part(song, KICK, 0.55f, 0.0f, 0.05f);
-    Part& snare = add_part(song, SNARE, 0.8f, 0.05f, 0.25f);
-    Part& hat = add_part(song, CLOSED_HAT, 0.28f, -0.3f, 0.1f);
-    Part& toms = add_part(song, TOM, 0.55f, 0.2f, 0.25f);
-    play_kit(song, kick, snare, hat, toms, 8, "cccaaaad aaaaaaab aaaaaaab aaaaaaab", kits);
-    Part& crash = add_part(song, CRASH, 0.3f, 0.25f, 0.35f);
-    play_drum(song, crash, 12, end, accent_every(4).c_str(), 16, 0);
+    play_battle_drums(song, 8, "cccaaaad aaaaaaab aaaaaaab aaaaaaab", kits, 12, 4, end);
     return song;
 }

@@ -33,9 +33,7 @@ Song compose_title() {
 
     // the music box doubles the theme an octave up in the middle phrase
     Part& chime = add_part(song, MUSIC_BOX, 0.18f, 0.4f, 0.5f);
-    for (const Note& n : flute.notes)
-        if (n.beat >= bar_beat(song, 16) && n.beat < bar_beat(song, 20))
-            chime.notes.push_back(Note{n.beat, n.length, n.pitch + 12, n.velocity});
+    play_octave_above(song, chime, flute, 16, 20);
 
     Part& shaker = add_part(song, SHAKER, 0.3f, 0.3f, 0.2f);
     play_drum(song, shaker, 8, end, "..x...x...x...xo", 16, 0);
@@ -94,8 +92,7 @@ Song compose_ending() {
     play_melody(song, flute, 0, ".. ABAC ABaD EFaD", song_line);
 
     Part& chime = add_part(song, MUSIC_BOX, 0.1f, 0.4f, 0.5f);
-    for (const Note& n : flute.notes)
-        if (n.beat >= bar_beat(song, 10)) chime.notes.push_back(Note{n.beat, n.length, n.pitch + 12, n.velocity});
+    play_octave_above(song, chime, flute, 10, end);
 
     Part& kick = add_part(song, KICK, 0.28f, 0.0f, 0.05f);
     play_drum(song, kick, 6, end, "x.......x.......", 16, 0);
