@@ -64,7 +64,7 @@ static void mix_buffer(Sound& sound, Playback& buffer, float* mix, int frames) {
     }
 }
 
-static int16_t clip(float v) {
+int16_t to_int16(float v) {
     float scaled = std::nearbyint(v * 32768.0f);
     if (scaled > 32767.0f) return 32767;
     if (scaled < -32768.0f) return -32768;
@@ -83,7 +83,7 @@ void mixer_render(int16_t* out, int frames) {
             for (int b = 0; b < sound->buffer_count; b++)
                 if (sound->buffers[b].playing) mix_buffer(*sound, sound->buffers[b], mix, n);
         }
-        for (int i = 0; i < 2 * n; i++) out[i] = clip(mix[i]);
+        for (int i = 0; i < 2 * n; i++) out[i] = to_int16(mix[i]);
         out += 2 * n;
         frames -= n;
     }

@@ -68,6 +68,8 @@ bool decode_whole(OggVorbis_File& decoder, std::vector<int16_t>& pcm);
 bool decode_chunk(const Sound& sound, Playback& buffer);
 
 // mixer.cpp
+// -1..1 to a 16-bit sample, rounded, clipped at full scale.
+int16_t to_int16(float v);
 // Reads the first two frames of a play that starts at frame 0; false for an empty sound.
 bool prime_playback(Sound& sound, Playback& buffer);
 

@@ -83,13 +83,6 @@ static void downmix(float** pcm, int channels, long frames, float* stereo) {
     }
 }
 
-static int16_t to_int16(float v) {
-    float scaled = std::nearbyint(v * 32768.0f);
-    if (scaled > 32767.0f) return 32767;
-    if (scaled < -32768.0f) return -32768;
-    return (int16_t)scaled;
-}
-
 // A run of holes this long means the stream is not worth reading on.
 constexpr int MAX_HOLES = 16;
 

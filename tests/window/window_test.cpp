@@ -158,8 +158,11 @@ protected:
 
     std::string log() { return read_file(dir + "/output.txt"); }
 
-    // Checks the window the game opened, and that it keeps running untouched.
-    void expect_game_window(Window w) {
+    // Starts the game and checks the window it opens, and that it keeps running untouched.
+    void start_game_window(Window& w) {
+        start_game();
+        w = find_window(30);
+        ASSERT_NE(w, 0u) << log();
         char* name = nullptr;
         ASSERT_TRUE(XFetchName(x, w, &name));
         EXPECT_STREQ(name, "Velmora");
@@ -174,31 +177,31 @@ protected:
             FAIL() << "the game ended by itself with status " << status << ": " << log();
         }
     }
+
+    void expect_normal_end(const char* after) {
+        int status = wait_for_exit(game, 15);
+        ASSERT_NE(status, -1) << "still running after " << after;
+        game = -1;
+        ASSERT_TRUE(WIFEXITED(status)) << log();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << log();
+    }
 };
 
 TEST_F(WindowTest, AltF4FromTheKeyboardEndsTheGame) {
-    start_game();
-    Window w = find_window(30);
-    ASSERT_NE(w, 0u) << log();
-    ASSERT_NO_FATAL_FAILURE(expect_game_window(w));
+    Window w = 0;
+    ASSERT_NO_FATAL_FAILURE(start_game_window(w));
     // held the way a player holds them: Alt, then F4, both down for a moment
     std::string xdotool = "DISPLAY=" + display_name + " timeout 5 xdotool ";
     std::string window = " --window " + std::to_string(w) + " alt+F4";
     ASSERT_EQ(system((xdotool + "keydown" + window).c_str()), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     system((xdotool + "keyup" + window).c_str());   // the game may be gone by now
-    int status = wait_for_exit(game, 15);
-    ASSERT_NE(status, -1) << "still running after Alt+F4";
-    game = -1;
-    ASSERT_TRUE(WIFEXITED(status)) << log();
-    EXPECT_EQ(WEXITSTATUS(status), 0) << log();
+    expect_normal_end("Alt+F4");
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheGame) {
-    start_game();
-    Window w = find_window(30);
-    ASSERT_NE(w, 0u) << log();
-    ASSERT_NO_FATAL_FAILURE(expect_game_window(w));
+    Window w = 0;
+    ASSERT_NO_FATAL_FAILURE(start_game_window(w));
     // what a window manager sends when the close button is clicked
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -210,11 +213,7 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheGame) {
     ASSERT_TRUE(XSendEvent(x, w, False, NoEventMask, &event));
     XSync(x, False);
     ASSERT_EQ(x_errors, 0);
-    int status = wait_for_exit(game, 15);
-    ASSERT_NE(status, -1) << "still running after the window was closed";
-    game = -1;
-    ASSERT_TRUE(WIFEXITED(status)) << log();
-    EXPECT_EQ(WEXITSTATUS(status), 0) << log();
+    expect_normal_end("the window was closed");
 }
 
 }  // namespace
