@@ -143,7 +143,7 @@ void play_bass(Song& song, Part& part, int from, int to, const char* pattern, in
 
 void play_chords(Song& song, Part& part, int from, int to, const char* pattern, int steps, int low_pitch,
                  int voices) {
-    walk_pattern(song, from, to, pattern, steps, [&](int s, double beat, double length, char c) {
+    walk_pattern(song, from, to, pattern, steps, [&](int, double beat, double length, char c) {
         const Chord& chord = chord_at(song, beat);
         // close position: the lowest chord tones from low_pitch up
         int placed = 0;
@@ -153,7 +153,6 @@ void play_chords(Song& song, Part& part, int from, int to, const char* pattern, 
             part.notes.push_back(Note{beat, length * 0.95, pitch, c == 'X' ? 1.0f : 0.8f});
             placed++;
         }
-        (void)s;
     });
 }
 
@@ -251,14 +250,13 @@ void play_melody(Song& song, Part& part, int from, const char* form, const Melod
     Noise rng = noise_seeded(style.seed);
     int previous = (style.low_pitch + style.high_pitch) / 2;
     double step_beats = (double)song.beats_per_bar / style.steps;
-    int bar = from, index = 0;
+    int bar = from;
     for (const char* c = form; *c; c++) {
         if (*c == ' ') continue;
-        bool cadence = index % 4 == 3;
+        bool cadence = c[1] == ' ' || c[1] == '\0';
         int letter = std::toupper((unsigned char)*c) - 'A';
         if (letter < 0 || letter >= 26) {
             bar++;
-            index++;
             continue;
         }
         Motif& motif = motifs[letter];
@@ -303,6 +301,5 @@ void play_melody(Song& song, Part& part, int from, const char* form, const Melod
             previous = pitch;
         }
         bar++;
-        index++;
     }
 }

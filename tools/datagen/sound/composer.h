@@ -67,21 +67,23 @@ int chord_tone(const Song& song, const Chord& chord, int index, int octave_pitch
 //             seventh below the root; '-' holds the note before; '.' rests.
 //   chords:   'x' strikes the chord, 'X' strikes it hard; '-' holds; '.' rests.
 //   arpeggio: '0'..'9' chord tones counted up from the root; '-' and '.' as above.
-//   drums:    'X' accent, 'x' normal, 'o' soft; anything else rests.
+//   drums:    'X' accent, 'x' normal, 'o' soft, all at `pitch`; '1'..'4' toms
+//             from `pitch` down; 'R' / 'r' (timpani) the chord's root near
+//             `pitch`, hard / soft; anything else rests.
 // `pattern` repeats over bars [from, to) and may span several bars.
 void play_bass(Song& song, Part& part, int from, int to, const char* pattern, int steps, int octave_pitch);
 void play_chords(Song& song, Part& part, int from, int to, const char* pattern, int steps, int low_pitch,
                  int voices);
 void play_arpeggio(Song& song, Part& part, int from, int to, const char* pattern, int steps, int octave_pitch,
                    double ring_beats);
-// Pitched drums (toms, timpani) take the chord root at `pitch`'s octave when pitch > 0.
 void play_drum(Song& song, Part& part, int from, int to, const char* pattern, int steps, int pitch);
 // Doubles `source`'s notes in bars [from, to) an octave higher in `target`.
 void play_octave_above(const Song& song, Part& target, const Part& source, int from, int to);
 
-// A melody built from seeded one-bar motifs. `form` has a letter a bar:
-// the same capital letter repeats the same motif over that bar's chord; the
-// bar that closes each four-bar phrase uses a cadence rhythm; '.' rests.
+// A melody built from seeded one-bar motifs. `form` has a letter a bar, in
+// phrases separated by spaces: the same capital letter repeats the same motif
+// over that bar's chord, its small letter answers it with a new ending, the
+// last bar of a phrase comes to rest on a cadence rhythm; '.' is a bar's rest.
 struct MelodyStyle {
     const char* const* rhythms;  // one-bar rhythms in steps ('x' strike, '-' hold, '.' rest)
     int rhythm_count;
