@@ -181,11 +181,12 @@ struct PitchCase {
 
 class PitchTest : public SoundTest, public ::testing::WithParamInterface<PitchCase> {};
 
-// 441 Hz on the left (and on a mono file's only channel), 660 Hz on the right.
+// 441 Hz on the first channel (a mono file's only one, or the left), 660 Hz on
+// the last (the right); a centre channel between them stays quiet.
 TEST_P(PitchTest, PlaysAtItsTruePitchAndLength) {
     const PitchCase p = GetParam();
     int h = make_and_load(p.path, p.rate, p.channels, p.rate, [&](int i, int c) {
-        double hz = c == 0 ? 441 : 660;
+        double hz = c == 0 ? 441 : c == p.channels - 1 ? 660 : 0;
         return (float)(0.3 * std::sin(2 * PI * hz * i / p.rate));
     });
     ASSERT_GE(h, 0);
@@ -206,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, PitchTest,
                          ::testing::Values(PitchCase{"data\\se\\mono22.ogg", 22050, 1},
                                            PitchCase{"data\\se\\mono8.ogg", 8000, 1},
                                            PitchCase{"data\\bgm\\stereo44.ogg", 44100, 2},
-                                           PitchCase{"data\\se\\stereo96.ogg", 96000, 2}));
+                                           PitchCase{"data\\se\\stereo96.ogg", 96000, 2},
+                                           PitchCase{"data\\se\\left_centre_right.ogg", 32000, 3}));
 
 TEST_F(SoundTest, StopSoundStopsEveryBuffer) {
     int h = make_and_load("data\\se\\drone.ogg", 44100, 2, 44100, [](int i, int) { return chirp(i, 44100); });
