@@ -142,12 +142,14 @@ static void render_kick(const Instrument& in, float velocity, uint32_t seed, Sam
     OnePole click_tone = one_pole(4000.0);
     Envelope body = envelope_start(0.001, in.decay, 0.0f, in.decay, in.decay);
     Envelope click = envelope_start(0.0005, 0.012, 0.0f, 0.012, 0.012);
-    double phase = 0.0;
+    // the skin's pitch falls from 156 Hz to 46 Hz in the first few milliseconds
+    const double fall = std::exp(-1.0 / (0.035 * SOUND_RATE));
+    double phase = 0.0, drop = 110.0;
     for (int64_t i = 0; i < count; i++) {
-        double hz = 46.0 + 110.0 * std::exp(-(double)i / (0.035 * SOUND_RATE));
         out[(size_t)i] = velocity * (envelope_step(body) * sine_cycle(phase) +
                                      0.3f * envelope_step(click) * lowpass_step(click_tone, noise_white(rng)));
-        phase += hz / SOUND_RATE;
+        phase += (46.0 + drop) / SOUND_RATE;
+        drop *= fall;
     }
 }
 
@@ -159,12 +161,14 @@ static void render_snare(const Instrument& in, float velocity, uint32_t seed, Sa
     OnePole rumble = one_pole(900.0);
     Envelope tone = envelope_start(0.001, in.decay * 0.6, 0.0f, 0.05, in.decay);
     Envelope hiss = envelope_start(0.001, in.decay, 0.0f, 0.05, in.decay);
-    double phase = 0.0;
+    const double fall = std::exp(-1.0 / (0.01 * SOUND_RATE));
+    double phase = 0.0, drop = 40.0;
     for (int64_t i = 0; i < count; i++) {
         float n = noise_white(rng);
         float wires = svf_step(rattle, n).band + 0.5f * highpass_step(rumble, n);
         out[(size_t)i] = velocity * (0.5f * envelope_step(tone) * sine_cycle(phase) + 0.7f * envelope_step(hiss) * wires);
-        phase += (180.0 + 40.0 * std::exp(-(double)i / (0.01 * SOUND_RATE))) / SOUND_RATE;
+        phase += (180.0 + drop) / SOUND_RATE;
+        drop *= fall;
     }
 }
 
@@ -195,13 +199,14 @@ static void render_membrane(const Instrument& in, double hz, float velocity, uin
     constexpr Mode TIMPANI_MODES[] = {{1.0, 1.0f}, {1.504, 0.5f}, {1.742, 0.25f}, {2.0, 0.3f}, {2.245, 0.15f}};
     const Mode* modes = timpani ? TIMPANI_MODES : TOM_MODES;
     int mode_count = timpani ? 5 : 2;
+    const double sag_fall = std::exp(-1.0 / (0.03 * SOUND_RATE));
     for (int m = 0; m < mode_count; m++) {
         Envelope env = envelope_start(0.002, in.decay / (1.0 + 0.5 * m), 0.0f, in.decay, in.decay);
-        double phase = 0.0;
+        double phase = 0.0, sag = timpani ? 0.05 : 0.4;
         for (int64_t i = 0; i < count; i++) {
-            double sag = 1.0 + (timpani ? 0.05 : 0.4) * std::exp(-(double)i / (0.03 * SOUND_RATE));
             out[(size_t)i] += velocity * modes[m].weight * envelope_step(env) * sine_cycle(phase);
-            phase += hz * modes[m].ratio * sag / SOUND_RATE;
+            phase += hz * modes[m].ratio * (1.0 + sag) / SOUND_RATE;
+            sag *= sag_fall;
         }
     }
     Noise rng = noise_seeded(seed);

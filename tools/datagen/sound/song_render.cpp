@@ -85,13 +85,18 @@ void add_reverb(Stems& s, bool circular) {
 // later), into the body wrapped round its end.
 void add_note(Stems& s, const Samples& note, int64_t at, bool wrap, float left_gain, float right_gain, float send) {
     int64_t length = (int64_t)s.left.size();
-    for (size_t i = 0; i < note.size(); i++) {
-        int64_t pos = at + (int64_t)i;
-        if (wrap) pos %= length;
-        else if (pos >= length) break;
-        s.left[(size_t)pos] += note[i] * left_gain;
-        s.right[(size_t)pos] += note[i] * right_gain;
-        s.send[(size_t)pos] += note[i] * send;
+    int64_t done = 0, total = (int64_t)note.size();
+    int64_t pos = wrap ? at % length : at;
+    while (done < total && pos < length) {
+        int64_t run = std::min(total - done, length - pos);
+        for (int64_t i = 0; i < run; i++) {
+            float x = note[(size_t)(done + i)];
+            s.left[(size_t)(pos + i)] += x * left_gain;
+            s.right[(size_t)(pos + i)] += x * right_gain;
+            s.send[(size_t)(pos + i)] += x * send;
+        }
+        done += run;
+        pos = wrap ? 0 : length;
     }
 }
 
