@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 #include <array>
 
-BlendParams blend_params = {BLEND_NONE, 255, 255, 255, 255};
+constinit BlendParams blend_params = {BLEND_NONE, 255, 255, 255, 255};
 
 using ByteTable = std::array<uint32_t, 256>;
 
@@ -26,11 +26,11 @@ static constexpr ByteTable channel_table(uint32_t level, int shift) {
     return table;
 }
 
-static ByteTable bright_red = channel_table(255, 16);
-static ByteTable bright_green = channel_table(255, 8);
-static ByteTable bright_blue = channel_table(255, 0);
+static constinit ByteTable bright_red = channel_table(255, 16);
+static constinit ByteTable bright_green = channel_table(255, 8);
+static constinit ByteTable bright_blue = channel_table(255, 0);
 // scaled_alpha[e] = e * param / 255
-static ByteTable scaled_alpha = channel_table(255, 0);
+static constinit ByteTable scaled_alpha = channel_table(255, 0);
 
 static uint32_t clamp_byte(int v) { return v < 0 ? 0 : v > 255 ? 255 : (uint32_t)v; }
 
@@ -76,70 +76,47 @@ static inline uint32_t mix(uint32_t s, uint32_t d, uint32_t a) {
     return pack(lanes_div255(spread(s) * a + spread(d) * (255 - a)));
 }
 
-template <bool Trans, bool Bright>
-static void span_none(uint32_t* __restrict dst, const uint32_t* __restrict src, int count) {
-    for (int i = 0; i < count; i++) {
-        uint32_t s = src[i];
-        uint32_t e = Trans ? s >> 24 : 255;
-        if (e == 0) continue;
-        if (Bright) s = brighten(s);
-        dst[i] = e == 255 ? s & 0xFFFFFF : mix(s, dst[i], e);
-    }
-}
-
-template <bool Trans, bool Bright>
-static void span_alpha(uint32_t* __restrict dst, const uint32_t* __restrict src, int count) {
-    const uint32_t param = blend_params.param;
-    for (int i = 0; i < count; i++) {
-        uint32_t s = src[i];
-        uint32_t a = Trans ? scaled_alpha[s >> 24] : param;
-        if (a == 0) continue;
-        if (Bright) s = brighten(s);
-        dst[i] = a == 255 ? s & 0xFFFFFF : mix(s, dst[i], a);
-    }
-}
-
-template <bool Trans, bool Bright>
-static void span_add(uint32_t* __restrict dst, const uint32_t* __restrict src, int count) {
-    const uint32_t param = blend_params.param;
-    for (int i = 0; i < count; i++) {
-        uint32_t s = src[i];
-        uint32_t a = Trans ? scaled_alpha[s >> 24] : param;
-        if (a == 0) continue;
-        if (Bright) s = brighten(s);
-        uint64_t added = a == 255 ? spread(s) : lanes_div255(spread(s) * a);
-        uint64_t sum = spread(dst[i]) + added;
+// One pixel by the rules above; a is the pixel's weight, above 0.
+template <int Mode>
+static inline uint32_t blend_pixel(uint32_t s, uint32_t d, uint32_t a) {
+    if (Mode == BLEND_ADD) {
+        uint64_t sum = spread(d) + (a == 255 ? spread(s) : lanes_div255(spread(s) * a));
         // lanes that passed 255 have bit 8 set: fill them with 255
         uint64_t over = (sum & LANE_BIT_8) >> 8;
-        dst[i] = pack((sum | over * 0xFF) & LANE_LOW_BYTES);
+        return pack((sum | over * 0xFF) & LANE_LOW_BYTES);
     }
-}
-
-template <bool Trans, bool Bright>
-static void span_multiply(uint32_t* __restrict dst, const uint32_t* __restrict src, int count) {
-    const uint32_t param = blend_params.param;
-    for (int i = 0; i < count; i++) {
-        uint32_t s = src[i];
-        uint32_t a = Trans ? scaled_alpha[s >> 24] : param;
-        if (a == 0) continue;
-        if (Bright) s = brighten(s);
+    if (Mode == BLEND_MULTIPLY) {
         // per channel s*a + 255*(255 - a), at most 65025
         uint64_t factor = spread(s) * a + (uint64_t)(255 * (255 - a)) * LANE_ONES;
-        uint32_t d = dst[i];
         uint32_t r = (d >> 16 & 0xFF) * (uint32_t)(factor >> 32 & 0xFFFF) / 65025;
         uint32_t g = (d >> 8 & 0xFF) * (uint32_t)(factor >> 16 & 0xFFFF) / 65025;
         uint32_t b = (d & 0xFF) * (uint32_t)(factor & 0xFFFF) / 65025;
-        dst[i] = r << 16 | g << 8 | b;
+        return r << 16 | g << 8 | b;
+    }
+    return a == 255 ? s & 0xFFFFFF : mix(s, d, a);
+}
+
+template <int Mode, bool Trans, bool Bright>
+static void plain_span(uint32_t* __restrict dst, const uint32_t* __restrict src, int count) {
+    const uint32_t param = blend_params.param;
+    for (int i = 0; i < count; i++) {
+        uint32_t s = src[i];
+        uint32_t e = Trans ? s >> 24 : 255;
+        // no blending weighs by the alpha alone; the other modes scale it by the parameter
+        uint32_t a = Mode == BLEND_NONE ? e : Trans ? scaled_alpha[e] : param;
+        if (a == 0) continue;
+        if (Bright) s = brighten(s);
+        dst[i] = blend_pixel<Mode>(s, dst[i], a);
     }
 }
 
 template <bool Trans, bool Bright>
 static BlendSpan plain_span_for(int mode) {
     switch (mode) {
-    case BLEND_ALPHA: return span_alpha<Trans, Bright>;
-    case BLEND_ADD: return span_add<Trans, Bright>;
-    case BLEND_MULTIPLY: return span_multiply<Trans, Bright>;
-    default: return span_none<Trans, Bright>;
+    case BLEND_ALPHA: return plain_span<BLEND_ALPHA, Trans, Bright>;
+    case BLEND_ADD: return plain_span<BLEND_ADD, Trans, Bright>;
+    case BLEND_MULTIPLY: return plain_span<BLEND_MULTIPLY, Trans, Bright>;
+    default: return plain_span<BLEND_NONE, Trans, Bright>;
     }
 }
 

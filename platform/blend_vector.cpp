@@ -61,7 +61,7 @@ struct VectorConstants {
     Lanes param, bright, fixed_weight;
     BlendParams made_for;
 };
-static VectorConstants vector_constants = {{}, {}, {}, {-1, 0, 0, 0, 0}};
+static constinit VectorConstants vector_constants = {{}, {}, {}, {-1, 0, 0, 0, 0}};
 
 static const VectorConstants& constants_for(const BlendParams& p) {
     VectorConstants& k = vector_constants;

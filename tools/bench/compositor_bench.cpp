@@ -89,65 +89,34 @@ void draw_heavy_frame(const MatchPictures& p, int bright) {
     draw_frame(p);
 }
 
-void BM_FullScreenOpaqueCopy(benchmark::State& state) {
-    const MatchPictures& p = pictures();
+void draw_opaque_screen(const MatchPictures& p) {
     set_draw_blend(BLEND_NONE, 255);
-    set_draw_bright(255, 255, 255);
-    for (auto _ : state) {
-        draw_picture(0, 0, p.screen_opaque, 0);
-        benchmark::DoNotOptimize(screen_pixels[1000]);
-    }
+    draw_picture(0, 0, p.screen_opaque, 0);
 }
-BENCHMARK(BM_FullScreenOpaqueCopy)->Unit(benchmark::kMicrosecond);
 
-void BM_FullScreenAlphaBlend(benchmark::State& state) {
-    const MatchPictures& p = pictures();
+void draw_alpha_screen(const MatchPictures& p) {
     set_draw_blend(BLEND_ALPHA, 200);
-    set_draw_bright(255, 255, 255);
-    for (auto _ : state) {
-        draw_picture(0, 0, p.screen_ramp, 1);
-        benchmark::DoNotOptimize(screen_pixels[1000]);
-    }
+    draw_picture(0, 0, p.screen_ramp, 1);
 }
-BENCHMARK(BM_FullScreenAlphaBlend)->Unit(benchmark::kMicrosecond);
 
-void BM_Rotated566AlphaDraw(benchmark::State& state) {
-    const MatchPictures& p = pictures();
-    set_draw_bright(255, 255, 255);
-    for (auto _ : state) {
-        draw_turning_back(p);
-        benchmark::DoNotOptimize(screen_pixels[1000]);
-    }
-}
-BENCHMARK(BM_Rotated566AlphaDraw)->Unit(benchmark::kMicrosecond);
-
-void BM_ThousandRotatedAddSprites(benchmark::State& state) {
-    const MatchPictures& p = pictures();
-    set_draw_bright(255, 255, 255);
-    for (auto _ : state) {
-        draw_sprites(p);
-        benchmark::DoNotOptimize(screen_pixels[1000]);
-    }
-}
-BENCHMARK(BM_ThousandRotatedAddSprites)->Unit(benchmark::kMicrosecond);
-
-void BM_HeavyMatchFrame(benchmark::State& state) {
-    const MatchPictures& p = pictures();
-    for (auto _ : state) {
-        draw_heavy_frame(p, 255);
-        benchmark::DoNotOptimize(screen_pixels[1000]);
-    }
-}
-BENCHMARK(BM_HeavyMatchFrame)->Unit(benchmark::kMicrosecond);
-
+void draw_heavy_frame_lit(const MatchPictures& p) { draw_heavy_frame(p, 255); }
 // the same frame while the screen fades: every layer under the frame darkened
-void BM_HeavyMatchFrameFading(benchmark::State& state) {
+void draw_heavy_frame_fading(const MatchPictures& p) { draw_heavy_frame(p, 140); }
+
+void BM_Draw(benchmark::State& state, void (*draw)(const MatchPictures&)) {
     const MatchPictures& p = pictures();
+    set_draw_bright(255, 255, 255);
     for (auto _ : state) {
-        draw_heavy_frame(p, 140);
+        draw(p);
         benchmark::DoNotOptimize(screen_pixels[1000]);
     }
 }
-BENCHMARK(BM_HeavyMatchFrameFading)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_CAPTURE(BM_Draw, FullScreenOpaqueCopy, draw_opaque_screen)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Draw, FullScreenAlphaBlend, draw_alpha_screen)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Draw, Rotated566AlphaDraw, draw_turning_back)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Draw, ThousandRotatedAddSprites, draw_sprites)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Draw, HeavyMatchFrame, draw_heavy_frame_lit)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Draw, HeavyMatchFrameFading, draw_heavy_frame_fading)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
