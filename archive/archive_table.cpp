@@ -132,25 +132,37 @@ const uint8_t* name_record(const ArchiveRecord& a, const ArchiveEntry& e) {
 
 bool is_directory(const ArchiveEntry& e) { return (e.attributes & ATTRIBUTE_DIRECTORY) != 0; }
 
-// Finds `name` among the entries of directory `dir`, a directory or a file as asked.
-bool find_in_directory(const ArchiveRecord& a, uint32_t dir, const SearchName& name, bool want_directory,
-                       ArchiveEntry& found) {
+enum Walk { WALK_ON, WALK_FOUND, WALK_BROKEN };
+
+// Shows each entry of directory `dir`, with its name record, to `visit` until
+// it answers other than WALK_ON; WALK_BROKEN when the directory, an entry or a
+// name lies outside the block.
+template <typename Visit>
+Walk walk_directory(const ArchiveRecord& a, uint32_t dir, Visit visit) {
     const uint8_t* record = directory_record(a, dir);
-    if (!record) return false;
+    if (!record) return WALK_BROKEN;
     uint32_t count = read_le32(record + DIRECTORY_COUNT);
     for (uint32_t i = 0; i < count; i++) {
         ArchiveEntry e;
-        if (!directory_entry(a, record, i, e)) return false;
-        if (is_directory(e) != want_directory) continue;
-        const uint8_t* n = name_record(a, e);
-        if (!n) return false;
-        if (read_le16(n) == name.units && read_le16(n + 2) == name.check_sum &&
-            memcmp(n + 4, name.upper.data(), name.upper.size()) == 0) {
-            found = e;
-            return true;
-        }
+        if (!directory_entry(a, record, i, e)) return WALK_BROKEN;
+        const uint8_t* name = name_record(a, e);
+        if (!name) return WALK_BROKEN;
+        Walk next = visit(e, name);
+        if (next != WALK_ON) return next;
     }
-    return false;
+    return WALK_ON;
+}
+
+// Finds `name` among the entries of directory `dir`, a directory or a file as asked.
+bool find_in_directory(const ArchiveRecord& a, uint32_t dir, const SearchName& name, bool want_directory,
+                       ArchiveEntry& found) {
+    Walk result = walk_directory(a, dir, [&](const ArchiveEntry& e, const uint8_t* n) {
+        bool same = is_directory(e) == want_directory && read_le16(n) == name.units &&
+                    read_le16(n + 2) == name.check_sum && memcmp(n + 4, name.upper.data(), name.upper.size()) == 0;
+        if (same) found = e;
+        return same ? WALK_FOUND : WALK_ON;
+    });
+    return result == WALK_FOUND;
 }
 
 // Splits a path inside an archive at its separators, by the archive's double-byte rule.
@@ -179,22 +191,15 @@ bool list_directory(const ArchiveRecord& a, uint32_t dir, const std::string& pre
                     std::set<uint32_t>& visited, std::vector<ArchiveListing>& files) {
     // a directory that contains itself, directly or not, is a broken table
     if (depth > DEEPEST_LISTING || !visited.insert(dir).second) return false;
-    const uint8_t* record = directory_record(a, dir);
-    if (!record) return false;
-    uint32_t count = read_le32(record + DIRECTORY_COUNT);
-    for (uint32_t i = 0; i < count; i++) {
-        ArchiveEntry e;
-        if (!directory_entry(a, record, i, e)) return false;
-        const uint8_t* n = name_record(a, e);
-        if (!n) return false;
+    Walk result = walk_directory(a, dir, [&](const ArchiveEntry& e, const uint8_t* n) {
         std::string path = prefix + written_name(n);
-        if (is_directory(e)) {
-            if (!list_directory(a, e.data_offset, path + "/", depth + 1, visited, files)) return false;
-        } else {
+        if (!is_directory(e)) {
             files.push_back({path, e});
+            return WALK_ON;
         }
-    }
-    return true;
+        return list_directory(a, e.data_offset, path + "/", depth + 1, visited, files) ? WALK_ON : WALK_BROKEN;
+    });
+    return result == WALK_ON;
 }
 
 }  // namespace

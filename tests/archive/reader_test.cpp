@@ -84,8 +84,11 @@ TEST_F(ArchiveReader, EveryVersionReadsBack) {
         std::vector<ArchiveListing> files;
         ASSERT_TRUE(list_archive(index, files));
         ASSERT_EQ(files.size(), SAMPLE.size());
-        for (const ArchiveListing& f : files)
-            if (f.path == "img/words.txt") EXPECT_EQ(is_compressed(index, f.entry), version >= 2) << version;
+        for (const ArchiveListing& f : files) {
+            if (f.path == "img/words.txt") {
+                EXPECT_EQ(is_compressed(index, f.entry), version >= 2) << version;
+            }
+        }
         release_archive(index);
     }
 }
@@ -99,8 +102,11 @@ TEST_F(ArchiveReader, StoredFilesWhenCompressionDoesNotPay) {
     ASSERT_TRUE(list_archive(index, files));
     for (const ArchiveListing& f : files) {
         bool noise = f.path == "img/title.png" || f.path == "bgm/deep/piece.ogg";
-        if (noise || f.path == "se/empty.ogg") EXPECT_FALSE(is_compressed(index, f.entry)) << f.path;
-        else EXPECT_LT(f.entry.packed_size, f.entry.size / 2) << f.path;
+        if (noise || f.path == "se/empty.ogg") {
+            EXPECT_FALSE(is_compressed(index, f.entry)) << f.path;
+        } else {
+            EXPECT_LT(f.entry.packed_size, f.entry.size / 2) << f.path;
+        }
     }
     release_archive(index);
 }

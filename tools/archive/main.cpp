@@ -59,6 +59,16 @@ int open_named_archive(const std::string& path, std::string& reason) {
     return index;
 }
 
+// Opens the archive the user named and lists its files; -1 with a reason.
+int open_and_list(const std::string& path, std::vector<ArchiveListing>& files, std::string& reason) {
+    int index = open_named_archive(path, reason);
+    if (index >= 0 && !list_archive(index, files)) {
+        reason = path + ": damaged directory table";
+        return -1;
+    }
+    return index;
+}
+
 // Names come from the archive: one that could climb out of the folder is refused.
 bool safe_to_extract(const std::string& path) {
     size_t start = 0;
@@ -94,10 +104,9 @@ int run_pack(const std::vector<std::string>& args, const PackOptions& options) {
 int run_list(const std::vector<std::string>& args) {
     if (args.size() != 1) return bad_arguments("list takes ARCHIVE");
     std::string reason;
-    int archive = open_named_archive(args[0], reason);
-    if (archive < 0) return fail(reason);
     std::vector<ArchiveListing> files;
-    if (!list_archive(archive, files)) return fail(args[0] + ": damaged directory table");
+    int archive = open_and_list(args[0], files, reason);
+    if (archive < 0) return fail(reason);
     for (const ArchiveListing& f : files) {
         if (is_compressed(archive, f.entry))
             printf("%10u %10u  %s\n", f.entry.size, f.entry.packed_size, f.path.c_str());
@@ -110,10 +119,9 @@ int run_list(const std::vector<std::string>& args) {
 int run_extract(const std::vector<std::string>& args) {
     if (args.size() != 2) return bad_arguments("extract takes ARCHIVE and DIR");
     std::string reason;
-    int archive = open_named_archive(args[0], reason);
-    if (archive < 0) return fail(reason);
     std::vector<ArchiveListing> files;
-    if (!list_archive(archive, files)) return fail(args[0] + ": damaged directory table");
+    int archive = open_and_list(args[0], files, reason);
+    if (archive < 0) return fail(reason);
     for (const ArchiveListing& f : files)
         if (!safe_to_extract(f.path)) return fail(args[0] + ": unsafe name \"" + f.path + "\", nothing extracted");
 
