@@ -94,14 +94,18 @@ TEST_F(ArchiveReader, EveryVersionReadsBack) {
 }
 
 TEST_F(ArchiveReader, StoredFilesWhenCompressionDoesNotPay) {
+    // about one per cent would be saved: not worth unpacking the whole file at every load
+    std::string nearly = noise_bytes(9900, 4);
+    nearly += nearly.substr(0, 100);
     write_tree(dir + "/src", SAMPLE);
+    write_tree(dir + "/src", {{"img/nearly.png", nearly}});
     pack_tree(dir + "/src", dir + "/data.dat");
     int index = open_archive(dir + "/data.dat");
     ASSERT_GE(index, 0);
     std::vector<ArchiveListing> files;
     ASSERT_TRUE(list_archive(index, files));
     for (const ArchiveListing& f : files) {
-        bool noise = f.path == "img/title.png" || f.path == "bgm/deep/piece.ogg";
+        bool noise = f.path == "img/title.png" || f.path == "bgm/deep/piece.ogg" || f.path == "img/nearly.png";
         if (noise || f.path == "se/empty.ogg") {
             EXPECT_FALSE(is_compressed(index, f.entry)) << f.path;
         } else {

@@ -12,6 +12,11 @@ namespace {
 
 constexpr uint64_t FILETIME_UNIX_EPOCH = 11644473600ull;   // seconds from 1601 to 1970
 
+// A compressed file is unpacked whole when it is opened; a block that saves
+// less than a thirty-second of the file is not worth that, and the file is
+// stored as it is (most pictures and sounds, already compressed, end there).
+bool compression_pays(size_t size, size_t packed) { return packed < size - size / 32; }
+
 struct PackNode {
     std::string name;
     bool directory;
@@ -177,7 +182,7 @@ bool pack_folder(const std::string& folder, const std::string& archive_path, con
                 break;
             }
             bool compressed = may_compress && !bytes.empty() && compress_block(bytes.data(), bytes.size(), block) &&
-                              block.size() < bytes.size();
+                              compression_pays(bytes.size(), block.size());
             const std::vector<uint8_t>& stored = compressed ? block : bytes;
             if (data_size + stored.size() > 0xFFFFFFFFu || bytes.size() > 0xFFFFFFFFu) {
                 error = child_path + ": too big for an archive";
