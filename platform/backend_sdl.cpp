@@ -78,6 +78,14 @@ static uint64_t paced_frames;      // frames presented since pace_start
 int backend_open(const WindowRequest& request) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return -1;
+    // With no display SDL falls back to drivers that show nothing: the game would
+    // run unseen and could not be closed. Only someone who asked SDL for one gets it.
+    const char* video = SDL_GetCurrentVideoDriver();
+    bool invisible = video && (strcmp(video, "offscreen") == 0 || strcmp(video, "dummy") == 0 || strcmp(video, "evdev") == 0);
+    if (invisible && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+        SDL_Quit();
+        return -1;
+    }
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (request.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
     window = SDL_CreateWindow(request.caption ? request.caption : "Velmora", SDL_WINDOWPOS_CENTERED,
                               SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH, SCREEN_HEIGHT, flags);
