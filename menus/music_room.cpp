@@ -68,10 +68,7 @@ void music_room_step() {
             fading_out = 0;
             scene = SCENE_TITLE;
             menu_index = 0;
-            for (int p = 0; p < PIECES; p++) {
-                stop_sound(music[p]);
-                set_sound_volume(volume_of(bgm_volume), music[p]);
-            }
+            stop_all_music();
         }
     }
 

@@ -39,6 +39,13 @@ int menu_next(int index, int count) {
     return index == count - 1 ? 0 : index + 1;
 }
 
+void stop_all_music() {
+    for (int piece = 0; piece < 6; piece++) {
+        stop_sound(music[piece]);
+        set_sound_volume(volume_of(bgm_volume), music[piece]);
+    }
+}
+
 void play_effect(int sound) { play_sound(sound, 1, 1); }
 
 void start_music(int piece) {

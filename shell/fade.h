@@ -21,6 +21,9 @@ inline int volume_of(int percent) { return percent * 255 / 100; }
 int menu_previous(int index, int count);
 int menu_next(int index, int count);
 
+// Stops all six pieces and puts their volumes back to the setting.
+void stop_all_music();
+
 // Plays an effect once from the start.
 void play_effect(int sound);
 // Starts a piece of music looping from its start at its loop position.

@@ -20,8 +20,7 @@ static void abandon_match() {
     talk_step = 0;
     fading_out = 0;
     scene = SCENE_TITLE;
-    for (int piece = 0; piece < 6; piece++) stop_sound(music[piece]);
-    for (int piece = 0; piece < 6; piece++) set_sound_volume(volume_of(bgm_volume), music[piece]);
+    stop_all_music();
     // gems still in flight must not land in the next match
     clear_effects();
     menu_index = 0;

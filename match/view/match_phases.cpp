@@ -79,13 +79,6 @@ static void match_setup() {
     }
 }
 
-static void stop_match_music() {
-    for (int piece = 0; piece < 6; piece++) {
-        stop_sound(music[piece]);
-        set_sound_volume(volume_of(bgm_volume), music[piece]);
-    }
-}
-
 // A won chapter sets up the next one in place: the scene stays Match and fades in again.
 static void advance_story_chapter() {
     for (auto& column : board)
@@ -117,7 +110,7 @@ static void leave_match() {
         scene = SCENE_STORY;
     else
         advance_story_chapter();
-    stop_match_music();
+    stop_all_music();
     menu_index = 0;
 }
 
