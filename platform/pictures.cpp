@@ -16,17 +16,22 @@ const Picture* find_picture(int handle) {
 int add_picture(const uint32_t* pixels, int width, int height, int stride) {
     if (!pixels || width <= 0 || height <= 0 || stride < width) return -1;
     Picture picture{width, height, {}};
-    picture.pixels.resize((size_t)width * height);
+    picture.pixels.reserve((size_t)width * height);   // filled by the copy, never zeroed first
     for (int row = 0; row < height; row++) {
         const uint32_t* from = pixels + (size_t)row * stride;
-        std::copy(from, from + width, picture.pixels.begin() + (ptrdiff_t)row * width);
+        picture.pixels.insert(picture.pixels.end(), from, from + width);
     }
     pictures.push_back(std::move(picture));
     return (int)pictures.size() - 1;
 }
 
+// The file and its decoded pixels pass through buffers kept from load to load,
+// so a large sheet does not pay for fresh memory twice.
+static std::vector<uint8_t> file_buffer;
+static std::vector<uint32_t> decode_buffer;
+
 static bool read_picture_file(const char* path, std::vector<uint32_t>& pixels, int& width, int& height) {
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t>& bytes = file_buffer;
     if (!path || !stream_read_file(path, bytes)) return false;
     return decode_png(bytes.data(), bytes.size(), pixels, width, height);
 }
@@ -38,7 +43,7 @@ void picture_size(int handle, int* w, int* h) {
 }
 
 int load_picture(const char* path, int) {
-    std::vector<uint32_t> pixels;
+    std::vector<uint32_t>& pixels = decode_buffer;
     int width = 0, height = 0;
     if (!read_picture_file(path, pixels, width, height)) return -1;
     return add_picture(pixels.data(), width, height, width);
@@ -51,7 +56,7 @@ int load_picture_sheet(const char* path, int count, int columns, int rows, int w
     if (!handles || count <= 0) return -1;
     for (int i = 0; i < count; i++) handles[i] = -1;
     if (columns <= 0 || rows <= 0 || w <= 0 || h <= 0) return -1;
-    std::vector<uint32_t> pixels;
+    std::vector<uint32_t>& pixels = decode_buffer;
     int width = 0, height = 0;
     if (!read_picture_file(path, pixels, width, height)) return -1;
     int result = 0;

@@ -1,6 +1,7 @@
 // PNG files through libpng. libpng reports errors by longjmp, so the functions
 // that call it hold no objects with destructors between setjmp and the calls:
 // every buffer is made by the caller first and passed down by pointer.
+#include <bit>
 #include "platform/png_decode.h"
 #include <png.h>
 #include <csetjmp>
@@ -43,6 +44,8 @@ static bool read_png_image(png_structp png, png_infop info, std::vector<uint32_t
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    // B, G, R, A bytes are the 0xAARRGGBB word on a little-endian machine
+    if constexpr (std::endian::native == std::endian::little) png_set_bgr(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != (size_t)w * 4) return false;
@@ -74,11 +77,13 @@ bool decode_png(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels,
         pixels.clear();
         return false;
     }
-    // RGBA bytes to 0xAARRGGBB, whatever the machine's byte order
-    for (uint32_t& pixel : pixels) {
-        uint8_t bytes[4];
-        memcpy(bytes, &pixel, 4);
-        pixel = (uint32_t)bytes[3] << 24 | (uint32_t)bytes[0] << 16 | (uint32_t)bytes[1] << 8 | bytes[2];
+    // elsewhere RGBA bytes become 0xAARRGGBB here
+    if constexpr (std::endian::native != std::endian::little) {
+        for (uint32_t& pixel : pixels) {
+            uint8_t bytes[4];
+            memcpy(bytes, &pixel, 4);
+            pixel = (uint32_t)bytes[3] << 24 | (uint32_t)bytes[0] << 16 | (uint32_t)bytes[1] << 8 | bytes[2];
+        }
     }
     width = (int)w, height = (int)h;
     return true;

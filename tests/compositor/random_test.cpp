@@ -53,7 +53,9 @@ TEST(Random, StaysWithinZeroToMax) {
             ASSERT_LE(value, max);
             reached_max |= value == max;
         }
-        if (max <= 100) EXPECT_TRUE(reached_max) << max;
+        if (max <= 100) {
+            EXPECT_TRUE(reached_max) << max;
+        }
     }
     // no range below zero: nothing but 0
     EXPECT_EQ(get_random(0), 0);
