@@ -7,15 +7,10 @@
 #include "shell/input.h"
 #include "shell/scenes.h"
 #include "shell/shell_state.h"
-#include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/sound_log.h"
 #include <cstring>
 #include <unistd.h>
-
-// The off-screen back-end sits in a library linked before the game's core,
-// which calls it; naming it here brings it into the test program.
-int (*match_view_backend)(const WindowRequest&) = backend_open;
 
 static std::vector<std::string> last_sounds;
 static int data_loaded = -1;   // -1 not tried, 0 incomplete, 1 loaded

@@ -8,7 +8,6 @@
 #include "shell/assets.h"
 #include "shell/scenes.h"
 #include "shell/shell_state.h"
-#include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/png_decode.h"
 #include <benchmark/benchmark.h>
@@ -20,9 +19,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-
-// The off-screen back-end is linked before the game's core, which calls it.
-int (*match_bench_backend)(const WindowRequest&) = backend_open;
 
 namespace {
 
