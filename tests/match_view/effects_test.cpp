@@ -13,7 +13,7 @@
 namespace {
 
 struct EffectPool : ::testing::Test {
-    void SetUp() override { reset_game("effects"); }
+    void SetUp() override { reset_game(std::string("effects_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()); }
     // One match frame's first pass, with the match clock ticking as the loop ticks it.
     void frame() {
         scene_timer++;
