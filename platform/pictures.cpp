@@ -1,16 +1,153 @@
 // Loading pictures and cutting sheets into cells. Every file comes through the
 // stream layer, so a picture can live in the data folder or in its archive.
+//
+// A load reads the file and checks its structure on the spot, so its handles and
+// its -1 results are settled when the call returns. Decoding and cutting happen
+// on the library's decoder thread, and a picture's pixels are taken over the
+// first time anything asks for that picture. A large sheet therefore costs the
+// calling frame only its file read, and what the game sees is exactly what it
+// would see had every load decoded in place.
 #include "platform/pictures.h"
 #include "platform/platform.h"
 #include "platform/png_decode.h"
 #include "archive/stream.h"
-#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
+// A picture with width 0 is one whose file turned out broken: it is treated as
+// a handle that names nothing.
 static std::vector<Picture> pictures;
+// For every picture still with the decoder, the load it belongs to; -1 otherwise.
+static std::vector<int> picture_load;
+static int pictures_waiting = 0;
+
+struct CellCut {
+    int handle;
+    int left, top;
+};
+
+struct PendingLoad {
+    std::vector<uint8_t> bytes;   // the file, freed once decoded
+    int width, height;            // as the header gives them
+    int cell_w, cell_h;
+    std::vector<CellCut> cuts;
+    std::vector<std::vector<uint32_t>> cells;   // one per cut, made by the decoder
+    bool decoded = false, failed = false;
+};
+
+static std::mutex load_mutex;
+static std::condition_variable work_ready, work_done;
+static std::vector<std::unique_ptr<PendingLoad>> loads;   // by load number; emptied when taken over
+static size_t next_to_decode = 0;
+static bool decoder_started = false, decoder_failed = false, decoder_stopping = false;
+static std::thread decoder;
+
+static bool is_whole(const PendingLoad& load) {
+    return load.cuts.size() == 1 && load.cell_w == load.width && load.cell_h == load.height;
+}
+
+static void cut_cells(PendingLoad& load, std::vector<uint32_t>& pixels) {
+    load.cells.resize(load.cuts.size());
+    if (is_whole(load)) {
+        load.cells[0] = std::move(pixels);
+        return;
+    }
+    for (size_t i = 0; i < load.cuts.size(); i++) {
+        const CellCut& cut = load.cuts[i];
+        std::vector<uint32_t>& cell = load.cells[i];
+        cell.reserve((size_t)load.cell_w * load.cell_h);   // filled by the copy, never zeroed first
+        for (int row = 0; row < load.cell_h; row++) {
+            const uint32_t* from = pixels.data() + (size_t)(cut.top + row) * load.width + cut.left;
+            cell.insert(cell.end(), from, from + load.cell_w);
+        }
+    }
+}
+
+// Runs on the decoder thread, or in place when there is none.
+static void decode_load(PendingLoad& load) {
+    static thread_local std::vector<uint32_t> sheet_pixels;   // kept from sheet to sheet
+    std::vector<uint32_t> single_pixels;
+    std::vector<uint32_t>& pixels = is_whole(load) ? single_pixels : sheet_pixels;
+    int width = 0, height = 0;
+    bool ok = decode_png(load.bytes.data(), load.bytes.size(), pixels, width, height) && width == load.width &&
+              height == load.height;
+    std::vector<uint8_t>().swap(load.bytes);
+    if (ok) cut_cells(load, pixels);
+    load.failed = !ok;
+}
+
+static void decoder_main() {
+    std::unique_lock<std::mutex> lock(load_mutex);
+    for (;;) {
+        work_ready.wait(lock, [] { return decoder_stopping || next_to_decode < loads.size(); });
+        if (decoder_stopping) return;
+        PendingLoad* load = loads[next_to_decode].get();
+        lock.unlock();
+        decode_load(*load);
+        lock.lock();
+        load->decoded = true;
+        next_to_decode++;
+        work_done.notify_all();
+    }
+}
+
+static void stop_decoder() {
+    {
+        std::lock_guard<std::mutex> lock(load_mutex);
+        decoder_stopping = true;
+    }
+    work_ready.notify_all();
+    if (decoder.joinable()) decoder.join();
+}
+
+// The thread starts with the first load; if it cannot, loads decode in place.
+static bool decoder_available() {
+    if (decoder_started) return true;
+    if (decoder_failed) return false;
+    try {
+        decoder = std::thread(decoder_main);
+    } catch (const std::system_error&) {
+        decoder_failed = true;
+        return false;
+    }
+    decoder_started = true;
+    atexit(stop_decoder);
+    return true;
+}
+
+// Moves a decoded load's cells into the table, or marks them broken.
+static void install_cells(PendingLoad& load) {
+    for (size_t i = 0; i < load.cuts.size(); i++) {
+        int handle = load.cuts[i].handle;
+        Picture& picture = pictures[handle];
+        if (load.failed)
+            picture.width = picture.height = 0;
+        else
+            picture.pixels = std::move(load.cells[i]);
+        if (picture_load[handle] >= 0) pictures_waiting--;
+        picture_load[handle] = -1;
+    }
+}
+
+static void take_over_load(int number) {
+    std::unique_ptr<PendingLoad> load;
+    {
+        std::unique_lock<std::mutex> lock(load_mutex);
+        work_done.wait(lock, [&] { return loads[number]->decoded; });
+        load = std::move(loads[number]);
+    }
+    install_cells(*load);
+}
 
 const Picture* find_picture(int handle) {
     if (handle < 0 || handle >= (int)pictures.size()) return nullptr;
-    return &pictures[handle];
+    if (pictures_waiting > 0 && picture_load[handle] >= 0) take_over_load(picture_load[handle]);
+    const Picture& picture = pictures[handle];
+    return picture.width > 0 ? &picture : nullptr;
 }
 
 int add_picture(const uint32_t* pixels, int width, int height, int stride) {
@@ -22,18 +159,8 @@ int add_picture(const uint32_t* pixels, int width, int height, int stride) {
         picture.pixels.insert(picture.pixels.end(), from, from + width);
     }
     pictures.push_back(std::move(picture));
+    picture_load.push_back(-1);
     return (int)pictures.size() - 1;
-}
-
-// The file and its decoded pixels pass through buffers kept from load to load,
-// so a large sheet does not pay for fresh memory twice.
-static std::vector<uint8_t> file_buffer;
-static std::vector<uint32_t> decode_buffer;
-
-static bool read_picture_file(const char* path, std::vector<uint32_t>& pixels, int& width, int& height) {
-    std::vector<uint8_t>& bytes = file_buffer;
-    if (!path || !stream_read_file(path, bytes)) return false;
-    return decode_png(bytes.data(), bytes.size(), pixels, width, height);
 }
 
 void picture_size(int handle, int* w, int* h) {
@@ -42,30 +169,52 @@ void picture_size(int handle, int* w, int* h) {
     if (h) *h = picture ? picture->height : 0;
 }
 
-int load_picture(const char* path, int) {
-    std::vector<uint32_t>& pixels = decode_buffer;
-    int width = 0, height = 0;
-    if (!read_picture_file(path, pixels, width, height)) return -1;
-    return add_picture(pixels.data(), width, height, width);
-}
-
-// Cells are numbered row by row (row * columns + column). A cell that the grid
-// does not hold, or that reaches past the picture's edge, gets -1; the load then
-// reports -1, though the cells it could cut stay usable.
-int load_picture_sheet(const char* path, int count, int columns, int rows, int w, int h, int* handles, int) {
-    if (!handles || count <= 0) return -1;
-    for (int i = 0; i < count; i++) handles[i] = -1;
-    if (columns <= 0 || rows <= 0 || w <= 0 || h <= 0) return -1;
-    std::vector<uint32_t>& pixels = decode_buffer;
-    int width = 0, height = 0;
-    if (!read_picture_file(path, pixels, width, height)) return -1;
+// Reads and checks the file and gives every cell that fits its handle now; the
+// pixels follow from the decoder. Cells are numbered row by row (row * columns +
+// column); a cell the grid does not hold, or that reaches past the picture's
+// edge, gets -1 and makes the load report -1, though the cells it could cut stay
+// usable. A whole picture is the one cell of its own size.
+static int start_load(const char* path, int count, int columns, int rows, int w, int h, int* handles) {
+    auto load = std::make_unique<PendingLoad>();
+    if (!path || !stream_read_file(path, load->bytes)) return -1;
+    if (!check_png(load->bytes.data(), load->bytes.size(), load->width, load->height)) return -1;
+    if (w == 0) w = load->width, h = load->height;
+    load->cell_w = w, load->cell_h = h;
     int result = 0;
     for (int i = 0; i < count; i++) {
         int column = i % columns, row = i / columns;
         long long left = (long long)column * w, top = (long long)row * h;
-        if (row < rows && left + w <= width && top + h <= height)
-            handles[i] = add_picture(pixels.data() + top * width + left, w, h, width);
+        if (row < rows && left + w <= load->width && top + h <= load->height) {
+            handles[i] = (int)pictures.size();
+            pictures.push_back(Picture{w, h, {}});
+            picture_load.push_back(-1);
+            load->cuts.push_back(CellCut{handles[i], (int)left, (int)top});
+        }
         if (handles[i] < 0) result = -1;
     }
+    if (load->cuts.empty()) return result;
+    if (!decoder_available()) {
+        decode_load(*load);
+        install_cells(*load);
+        return result;
+    }
+    std::lock_guard<std::mutex> lock(load_mutex);
+    for (const CellCut& cut : load->cuts) picture_load[cut.handle] = (int)loads.size();
+    pictures_waiting += (int)load->cuts.size();
+    loads.push_back(std::move(load));
+    work_ready.notify_one();
     return result;
+}
+
+int load_picture(const char* path, int) {
+    int handle = -1;
+    start_load(path, 1, 1, 1, 0, 0, &handle);
+    return handle;
+}
+
+int load_picture_sheet(const char* path, int count, int columns, int rows, int w, int h, int* handles, int) {
+    if (!handles || count <= 0) return -1;
+    for (int i = 0; i < count; i++) handles[i] = -1;
+    if (columns <= 0 || rows <= 0 || w <= 0 || h <= 0) return -1;
+    return start_load(path, count, columns, rows, w, h, handles);
 }

@@ -5,5 +5,7 @@
 #include <vector>
 
 bool decode_png(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels, int& width, int& height);
+// Checks a PNG file's structure and reads its size without decoding the image.
+bool check_png(const uint8_t* data, size_t size, int& width, int& height);
 // Writes 0x00RRGGBB pixels as an opaque RGB PNG; false when the file cannot be written.
 bool write_png(const char* path, const uint32_t* pixels, int width, int height);

@@ -4,6 +4,7 @@
 #include <bit>
 #include "platform/png_decode.h"
 #include <png.h>
+#include <zlib.h>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +88,42 @@ bool decode_png(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels,
     }
     width = (int)w, height = (int)h;
     return true;
+}
+
+// Walks the chunks without decoding: the signature, an IHDR first with a size
+// the decoder accepts, every chunk inside the file with a matching CRC, at least
+// one IDAT, and IEND last. A file that passes can still hold a broken image
+// stream, which only decoding finds.
+bool check_png(const uint8_t* data, size_t size, int& width, int& height) {
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
+    auto be32 = [](const uint8_t* p) { return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]; };
+    size_t at = 8;
+    bool seen_header = false, seen_data = false;
+    while (size - at >= 12) {
+        uint32_t length = be32(data + at);
+        if (length > 0x7FFFFFFF || length > size - at - 12) return false;
+        const uint8_t* type = data + at + 4;
+        if (crc32(crc32(0, nullptr, 0), type, length + 4) != be32(type + 4 + length)) return false;
+        if (!seen_header) {
+            if (memcmp(type, "IHDR", 4) != 0 || length != 13) return false;
+            uint32_t w = be32(type + 4), h = be32(type + 8);
+            if (w == 0 || h == 0 || w > PNG_MAX_SIDE || h > PNG_MAX_SIDE || (size_t)w * h > PNG_MAX_PIXELS) return false;
+            uint8_t depth = type[12], colour = type[13];
+            bool depth_fits = colour == 0   ? depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16
+                              : colour == 3 ? depth == 1 || depth == 2 || depth == 4 || depth == 8
+                              : colour == 2 || colour == 4 || colour == 6 ? depth == 8 || depth == 16
+                                                                          : false;
+            if (!depth_fits || type[14] != 0 || type[15] != 0 || type[16] > 1) return false;
+            width = (int)w, height = (int)h;
+            seen_header = true;
+        } else if (memcmp(type, "IDAT", 4) == 0) {
+            seen_data = true;
+        } else if (memcmp(type, "IEND", 4) == 0) {
+            return seen_data;
+        }
+        at += 12 + (size_t)length;
+    }
+    return false;
 }
 
 // Writes the header and every row; `row` holds one row of RGB bytes.

@@ -292,6 +292,60 @@ TEST(Png, CellsBeyondThePictureOrTheGridGetMinusOne) {
     EXPECT_EQ(none[1], -1);
 }
 
+// The first IDAT chunk's data replaced by `data`, its CRC made to match again,
+// so only decoding can tell the image is broken.
+std::string with_image_data(std::string png, const std::string& data) {
+    size_t at = png.find("IDAT") - 4;
+    uint32_t length = (uint8_t)png[at] << 24 | (uint8_t)png[at + 1] << 16 | (uint8_t)png[at + 2] << 8 | (uint8_t)png[at + 3];
+    std::string chunk = "IDAT" + data;
+    uint32_t crc = (uint32_t)crc32(0, (const Bytef*)chunk.data(), (uInt)chunk.size());
+    std::string header = {(char)(data.size() >> 24), (char)(data.size() >> 16), (char)(data.size() >> 8), (char)data.size()};
+    std::string tail = {(char)(crc >> 24), (char)(crc >> 16), (char)(crc >> 8), (char)crc};
+    return png.replace(at, 12 + length, header + chunk + tail);
+}
+
+TEST(Png, BrokenFilesAreFoundAtLoadOrNameNothingOnceDecoded) {
+    std::string dir = scratch_dir("compositor_broken");
+    std::string good = sheet_png();
+    // a flipped bit anywhere in a chunk fails its CRC: -1 at once
+    std::string flipped = good;
+    flipped[flipped.find("IDAT") + 6] ^= 0x10;
+    EXPECT_EQ(load_picture(save_png(dir, "flipped.png", flipped).c_str(), 0), -1);
+    // a header no decoder takes (colour type 2 at depth 4)
+    std::string odd_depth = good;
+    odd_depth[24] = 4;
+    uint32_t crc = (uint32_t)crc32(0, (const Bytef*)odd_depth.data() + 12, 17);
+    for (int i = 0; i < 4; i++) odd_depth[29 + i] = (char)(crc >> (24 - 8 * i));
+    EXPECT_EQ(load_picture(save_png(dir, "depth.png", odd_depth).c_str(), 0), -1);
+    // sound chunks around a stream that is no zlib stream: the handles exist,
+    // but once decoded they name nothing, like -1
+    std::string garbled = with_image_data(good, "this is not deflate data");
+    int handles[6];
+    ASSERT_EQ(load_picture_sheet(save_png(dir, "garbled.png", garbled).c_str(), 6, 3, 2, 4, 3, handles, 0), 0);
+    for (int handle : handles) {
+        int w = 9, h = 9;
+        picture_size(handle, &w, &h);
+        EXPECT_EQ(w, 0);
+        EXPECT_EQ(h, 0);
+        EXPECT_EQ(colour_of_cell(handle), 0u);   // draws nothing
+    }
+}
+
+TEST(Png, PicturesAskedForInAnyOrderHaveTheirOwnPixels) {
+    std::string path = save_png(scratch_dir("compositor_order"), "sheet.png", sheet_png());
+    int first[6], second[7];
+    ASSERT_EQ(load_picture_sheet(path.c_str(), 6, 3, 2, 4, 3, first, 0), 0);
+    ASSERT_EQ(load_picture_sheet(path.c_str(), 7, 6, 1, 2, 3, second, 0), -1);   // the seventh is past the grid
+    EXPECT_EQ(second[6], -1);
+    // the later load first, then the earlier one backwards
+    fill_screen(0);
+    reset_draw_state();
+    draw_picture(0, 0, second[2], 0);   // columns 4 and 5 of the sheet
+    EXPECT_EQ(screen_at(1, 2), 0x011122u);
+    EXPECT_EQ(screen_at(2, 2), 0u);
+    for (int i = 5; i >= 0; i--) EXPECT_EQ(colour_of_cell(first[i]), (uint32_t)i << 16 | 0x1122) << i;
+}
+
 TEST(Png, WrittenFramesReadBackOpaqueAndAreTheSameBytesEveryTime) {
     std::string dir = scratch_dir("compositor_write");
     std::vector<uint32_t> frame(64 * 48);
