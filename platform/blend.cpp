@@ -133,3 +133,9 @@ BlendSpan current_blend_span(int trans) {
     BlendSpan vector = vector_blend_span(p.mode, trans != 0, bright, true);
     return vector ? vector : plain_blend_span(p.mode, trans != 0, bright);
 }
+
+bool blend_copies(int trans) {
+    const BlendParams& p = blend_params;
+    bool full_bright = p.red == 255 && p.green == 255 && p.blue == 255;
+    return !trans && full_bright && (p.mode == BLEND_NONE || (p.mode == BLEND_ALPHA && p.param == 255));
+}

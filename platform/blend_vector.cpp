@@ -35,11 +35,6 @@ static ALWAYS_INLINE Lanes alpha_lanes(const Lanes& x) {
     return __builtin_shufflevector(x, x, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
 }
 
-static ALWAYS_INLINE bool all_lanes_are(const Lanes& x, uint16_t value) {
-    LaneWords w = (LaneWords)(x ^ value);
-    return (w[0] | w[1] | w[2] | w[3]) == 0;
-}
-
 static ALWAYS_INLINE Quad load(const uint32_t* p) {
     Quad q;
     __builtin_memcpy(&q, p, sizeof q);
@@ -48,10 +43,21 @@ static ALWAYS_INLINE Quad load(const uint32_t* p) {
 
 static ALWAYS_INLINE void store(uint32_t* p, const Quad& q) { __builtin_memcpy(p, &q, sizeof q); }
 
+typedef uint32_t QuadWords __attribute__((vector_size(16)));
+typedef uint64_t QuadHalves __attribute__((vector_size(16)));
+
 // The screen keeps no alpha: every fourth byte cleared.
-static ALWAYS_INLINE Quad colour_only(const Quad& q) {
-    typedef uint32_t QuadWords __attribute__((vector_size(16)));
-    return (Quad)((QuadWords)q & 0x00FFFFFFu);
+static ALWAYS_INLINE Quad colour_only(const Quad& q) { return (Quad)((QuadWords)q & 0x00FFFFFFu); }
+
+// Whether the bits of `mask` are clear, or all set, in each of the four pixels;
+// read off the raw bytes, before any widening.
+static ALWAYS_INLINE bool bits_clear(const Quad& q, uint32_t mask) {
+    QuadHalves h = (QuadHalves)((QuadWords)q & mask);
+    return (h[0] | h[1]) == 0;
+}
+static ALWAYS_INLINE bool bits_set(const Quad& q, uint32_t mask) {
+    QuadHalves h = (QuadHalves)((QuadWords)q & mask);
+    return (h[0] & h[1]) == (mask | (uint64_t)mask << 32);
 }
 
 // The loops' fixed values, kept from one run to the next and made again only
@@ -84,17 +90,21 @@ struct LoopConstants {
     Lanes param, bright, fixed_weight;
 };
 
-// Four source pixels laid over four screen pixels. `opaque` says that
-// without transparency every pixel covers the screen fully.
+// Four source pixels laid over four screen pixels. `opaque` says that a pixel
+// of full alpha (every pixel, without transparency) covers the screen fully.
+// Quads that change nothing (all transparent, or all black when adding) and
+// quads that cover the screen are found from the raw bytes; the blend itself
+// would give the same pixels, only slower.
 template <int Mode, bool Trans, bool Bright>
 static ALWAYS_INLINE Quad blend_four(const Quad& s, const Quad& screen, const LoopConstants& k, bool opaque) {
+    if (Trans && bits_clear(s, 0xFF000000u)) return screen;
+    if (Mode == BLEND_ADD && bits_clear(s, 0x00FFFFFFu)) return screen;
+    if (Trans) opaque = opaque && bits_set(s, 0xFF000000u);
     Lanes source = widen(s);
     Lanes weights = k.fixed_weight;
     if (Trans) {
         weights = alpha_lanes(source);
         if (Mode != BLEND_NONE) weights = div255(weights * k.param);
-        if (all_lanes_are(weights, 0)) return screen;
-        opaque = Mode != BLEND_ADD && all_lanes_are(weights, 255);
     }
     if (opaque && !Bright) return colour_only(s);
     if (Bright) source = div255(source * k.bright);
@@ -119,7 +129,7 @@ static ALWAYS_INLINE void blend_run(uint32_t* __restrict dst, const uint32_t* __
     }
     const VectorConstants& made = constants_for(p);
     const LoopConstants k = {made.param, made.bright, made.fixed_weight};
-    const bool opaque = !Trans && Mode != BLEND_ADD && (Mode == BLEND_NONE || p.param == 255);
+    const bool opaque = Mode != BLEND_ADD && (Mode == BLEND_NONE || p.param == 255);
     // The last four pixels are worked first, from the screen as it was, and
     // stored last: where they overlap the run's body both give the same pixels.
     const int last = count - VECTOR_PIXELS;

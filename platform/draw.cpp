@@ -123,12 +123,20 @@ void draw_picture_rotated(int x, int y, int cx, int cy, double scale, double ang
                  picture->width, picture->height};
     if (walk.du) walk.per_du = 1.0 / walk.du;
     if (walk.dv) walk.per_dv = 1.0 / walk.dv;
+    // a draw that copies colours unchanged samples straight onto the screen
+    bool copies = blend_copies(trans);
     uint32_t samples[SCREEN_WIDTH];
     for (int py = top; py <= bottom; py++, walk.u0 += u_down, walk.v0 += v_down) {
         int first, last;
         if (!inside_run(walk, right - left, first, last)) continue;
         int count = last - first + 1;
-        sample_line(*picture, walk.u0 + first * walk.du, walk.v0 + first * walk.dv, walk.du, walk.dv, count, samples);
-        blend(screen_pixels + py * SCREEN_WIDTH + left + first, samples, count);
+        uint32_t* row = screen_pixels + py * SCREEN_WIDTH + left + first;
+        long long u = walk.u0 + first * walk.du, v = walk.v0 + first * walk.dv;
+        if (copies) {
+            sample_line(*picture, u, v, walk.du, walk.dv, count, 0x00FFFFFFu, row);
+        } else {
+            sample_line(*picture, u, v, walk.du, walk.dv, count, 0xFFFFFFFFu, samples);
+            blend(row, samples, count);
+        }
     }
 }

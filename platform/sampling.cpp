@@ -4,8 +4,8 @@
 #include "platform/blend_kernels.h"
 
 static void sample_line_plain(const uint32_t* pixels, long long width, long long u, long long v, long long du,
-                              long long dv, int count, uint32_t* out) {
-    for (int k = 0; k < count; k++, u += du, v += dv) out[k] = pixels[(v >> 32) * width + (u >> 32)];
+                              long long dv, int count, uint32_t keep, uint32_t* out) {
+    for (int k = 0; k < count; k++, u += du, v += dv) out[k] = pixels[(v >> 32) * width + (u >> 32)] & keep;
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -27,32 +27,33 @@ __attribute__((target("avx2"))) static inline GatherLanes lanes_from(long long u
 }
 
 __attribute__((target("avx2"))) static inline void gather_eight(const uint32_t* pixels, __m256i row_length,
-                                                                const GatherLanes& at, uint32_t* out) {
+                                                                const GatherLanes& at, __m256i keep, uint32_t* out) {
     __m256i even = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(at.even_v, 32), row_length),
                                     _mm256_srli_epi64(at.even_u, 32));
     __m256i odd = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(at.odd_v, 32), row_length),
                                    _mm256_srli_epi64(at.odd_u, 32));
     __m256i index = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
-    _mm256_storeu_si256((__m256i*)out, _mm256_i32gather_epi32((const int*)pixels, index, 4));
+    _mm256_storeu_si256((__m256i*)out, _mm256_and_si256(_mm256_i32gather_epi32((const int*)pixels, index, 4), keep));
 }
 
 // Eight at a time; a ragged end is read as the last eight samples, overlapping
 // the ones before, which costs less than reading the rest one by one.
 __attribute__((target("avx2"))) static void sample_line_gather(const uint32_t* pixels, long long width,
                                                                 long long u, long long v, long long du,
-                                                                long long dv, int count, uint32_t* out) {
-    const __m256i row_length = _mm256_set1_epi64x(width);
+                                                                long long dv, int count, uint32_t keep_bits,
+                                                                uint32_t* out) {
+    const __m256i row_length = _mm256_set1_epi64x(width), keep = _mm256_set1_epi32((int)keep_bits);
     const __m256i step_u = _mm256_set1_epi64x(8 * du), step_v = _mm256_set1_epi64x(8 * dv);
     GatherLanes at = lanes_from(u, v, du, dv);
     int k = 0;
     for (; k + 8 <= count; k += 8) {
-        gather_eight(pixels, row_length, at, out + k);
+        gather_eight(pixels, row_length, at, keep, out + k);
         at.even_u = _mm256_add_epi64(at.even_u, step_u), at.even_v = _mm256_add_epi64(at.even_v, step_v);
         at.odd_u = _mm256_add_epi64(at.odd_u, step_u), at.odd_v = _mm256_add_epi64(at.odd_v, step_v);
     }
     if (k < count) {
         int end = count - 8;
-        gather_eight(pixels, row_length, lanes_from(u + end * du, v + end * dv, du, dv), out + end);
+        gather_eight(pixels, row_length, lanes_from(u + end * du, v + end * dv, du, dv), keep, out + end);
     }
 }
 
@@ -63,9 +64,9 @@ static const bool can_gather = false;
 #endif
 
 void sample_line(const Picture& picture, long long u, long long v, long long du, long long dv, int count,
-                 uint32_t* out) {
+                 uint32_t keep, uint32_t* out) {
     if (can_gather && count >= 8)
-        sample_line_gather(picture.pixels.data(), picture.width, u, v, du, dv, count, out);
+        sample_line_gather(picture.pixels.data(), picture.width, u, v, du, dv, count, keep, out);
     else
-        sample_line_plain(picture.pixels.data(), picture.width, u, v, du, dv, count, out);
+        sample_line_plain(picture.pixels.data(), picture.width, u, v, du, dv, count, keep, out);
 }

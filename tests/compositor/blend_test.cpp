@@ -93,10 +93,11 @@ TEST(Blend, VectorLoopsMatchThePlainLoopsBitForBit) {
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     std::vector<uint32_t> source(64), screen(64);
     for (size_t i = 0; i < source.size(); i++) {
-        // runs of clear, opaque and mixed alpha, so the all-clear and all-opaque shortcuts are taken too
-        uint32_t run = (uint32_t)i / 8 % 3;
+        // runs of clear, opaque and mixed alpha and of black, so the all-clear,
+        // all-opaque and nothing-to-add shortcuts are taken too
+        uint32_t run = (uint32_t)i / 8 % 4;
         uint32_t alpha = run == 0 ? 0 : run == 1 ? 255 : next() >> 24;
-        source[i] = alpha << 24 | (next() >> 8);
+        source[i] = alpha << 24 | (run == 3 ? 0 : next() >> 8);
         screen[i] = next() >> 8;
     }
     const int brights[][3] = {{255, 255, 255}, {128, 255, 0}, {0, 0, 0}, {3, 254, 129}};
