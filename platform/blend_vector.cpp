@@ -99,10 +99,12 @@ template <int Mode, bool Trans, bool Bright>
 static ALWAYS_INLINE Quad blend_four(const Quad& s, const Quad& screen, const LoopConstants& k, bool opaque) {
     if (Trans && bits_clear(s, 0xFF000000u)) return screen;
     if (Mode == BLEND_ADD && bits_clear(s, 0x00FFFFFFu)) return screen;
-    if (Trans) opaque = opaque && bits_set(s, 0xFF000000u);
+    // at full alpha every pixel weighs what it would without transparency
+    const bool full_alpha = !Trans || bits_set(s, 0xFF000000u);
+    opaque = opaque && full_alpha;
     Lanes source = widen(s);
     Lanes weights = k.fixed_weight;
-    if (Trans) {
+    if (!full_alpha) {
         weights = alpha_lanes(source);
         if (Mode != BLEND_NONE) weights = div255(weights * k.param);
     }

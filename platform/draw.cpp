@@ -5,6 +5,7 @@
 #include "platform/pictures.h"
 #include "platform/blend.h"
 #include "platform/sampling.h"
+#include "platform/turned_sprites.h"
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -81,6 +82,14 @@ static bool inside_run(const RowWalk& walk, int limit, int& first, int& last) {
     return first <= last;
 }
 
+static void put_row(uint32_t* row, const uint32_t* samples, int count, BlendSpan blend, bool copies) {
+    if (!copies) {
+        blend(row, samples, count);
+        return;
+    }
+    for (int k = 0; k < count; k++) row[k] = samples[k] & 0x00FFFFFFu;
+}
+
 void draw_picture_rotated(int x, int y, int cx, int cy, double scale, double angle, int handle, int trans,
                           int turn) {
     const Picture* picture = find_picture(handle);
@@ -106,10 +115,26 @@ void draw_picture_rotated(int x, int y, int cx, int cy, double scale, double ang
         min_y = std::min(min_y, sy), max_y = std::max(max_y, sy);
     }
     // a pixel is visited when its centre can fall inside; one pixel of slack each side
-    double box_x0 = std::max(std::floor(min_x) - 1, 0.0), box_x1 = std::min(std::ceil(max_x), SCREEN_WIDTH - 1.0);
-    double box_y0 = std::max(std::floor(min_y) - 1, 0.0), box_y1 = std::min(std::ceil(max_y), SCREEN_HEIGHT - 1.0);
+    double raw_x0 = std::floor(min_x) - 1, raw_x1 = std::ceil(max_x), raw_y0 = std::floor(min_y) - 1,
+           raw_y1 = std::ceil(max_y);
+    double box_x0 = std::max(raw_x0, 0.0), box_x1 = std::min(raw_x1, SCREEN_WIDTH - 1.0);
+    double box_y0 = std::max(raw_y0, 0.0), box_y1 = std::min(raw_y1, SCREEN_HEIGHT - 1.0);
     if (!(box_x0 <= box_x1 && box_y0 <= box_y1)) return;   // also refuses a box gone to NaN
     int left = (int)box_x0, right = (int)box_x1, top = (int)box_y0, bottom = (int)box_y1;
+    bool clipped = raw_x0 != box_x0 || raw_x1 != box_x1 || raw_y0 != box_y0 || raw_y1 != box_y1;
+    // a draw that copies colours unchanged takes its samples straight onto the screen
+    bool copies = blend_copies(trans);
+    TurnedKey key{handle, scale, angle, cx, cy, turn ? 1 : 0, left - x, top - y, right - x, bottom - y};
+    if (!clipped) {
+        if (const TurnedSprite* kept = find_turned_sprite(key)) {
+            for (int row = 0; row <= bottom - top; row++)
+                if (kept->count[row] > 0)
+                    put_row(screen_pixels + (top + row) * SCREEN_WIDTH + left + kept->first[row],
+                            kept->pixels + kept->start[row], kept->count[row], blend, copies);
+            return;
+        }
+    }
+    TurnedSprite* sprite = clipped ? nullptr : make_turned_sprite(key);
 
     // screen pixel centre (px + 0.5, py + 0.5) back into the picture: undo the
     // rotation about (x, y), then the scale, then the mirror about column cx
@@ -123,20 +148,26 @@ void draw_picture_rotated(int x, int y, int cx, int cy, double scale, double ang
                  picture->width, picture->height};
     if (walk.du) walk.per_du = 1.0 / walk.du;
     if (walk.dv) walk.per_dv = 1.0 / walk.dv;
-    // a draw that copies colours unchanged samples straight onto the screen
-    bool copies = blend_copies(trans);
     uint32_t samples[SCREEN_WIDTH];
+    int kept_pixels = 0;
     for (int py = top; py <= bottom; py++, walk.u0 += u_down, walk.v0 += v_down) {
         int first, last;
         if (!inside_run(walk, right - left, first, last)) continue;
         int count = last - first + 1;
         uint32_t* row = screen_pixels + py * SCREEN_WIDTH + left + first;
         long long u = walk.u0 + first * walk.du, v = walk.v0 + first * walk.dv;
-        if (copies) {
+        if (copies && !sprite) {
             sample_line(*picture, u, v, walk.du, walk.dv, count, 0x00FFFFFFu, row);
-        } else {
-            sample_line(*picture, u, v, walk.du, walk.dv, count, 0xFFFFFFFFu, samples);
-            blend(row, samples, count);
+            continue;
         }
+        uint32_t* out = samples;
+        if (sprite) {
+            int r = py - top;
+            sprite->first[r] = first, sprite->count[r] = count, sprite->start[r] = kept_pixels;
+            out = sprite->pixels + kept_pixels;
+            kept_pixels += count;
+        }
+        sample_line(*picture, u, v, walk.du, walk.dv, count, 0xFFFFFFFFu, out);
+        put_row(row, out, count, blend, copies);
     }
 }

@@ -153,8 +153,11 @@ TEST(Placement, TurnedAndScaledDrawsShowThePixelUnderEachScreenPixel) {
     const int w = 40, h = 30;
     int picture = noise_picture(w, h, 5);
     const Picture* source = find_picture(picture);
-    for (const Turn& t : turns) {
+    // each draw a second time elsewhere, where a small one reuses its samples
+    for (int again : {0, 1})
+    for (Turn t : turns) {
         SCOPED_TRACE(t.angle);
+        t.x += again * 37, t.y += again * 11;
         reset_draw_state();
         fill_screen(BACKGROUND);
         draw_picture_rotated(t.x, t.y, t.cx, t.cy, t.scale, t.angle, picture, 0, t.turn);
@@ -173,6 +176,42 @@ TEST(Placement, TurnedAndScaledDrawsShowThePixelUnderEachScreenPixel) {
         EXPECT_EQ(mismatches, 0);
         EXPECT_GT(inside_count, 100);   // the draw was really on the screen
     }
+}
+
+// A small turned picture drawn again at the same turn reuses its samples; under
+// every blend it must give what the first draw gave, moved along.
+TEST(Placement, ReusedTurnedSamplesBlendLikeFreshOnes) {
+    struct Blend {
+        int mode, param, trans;
+    };
+    const Blend blends[] = {{BLEND_NONE, 255, 0}, {BLEND_ALPHA, 100, 1}, {BLEND_ADD, 200, 1}, {BLEND_NONE, 255, 1}};
+    int picture = noise_picture(16, 16, 9), other = noise_picture(16, 16, 10);
+    const int shift_x = 150, shift_y = 70;
+    for (const Blend& b : blends) {
+        SCOPED_TRACE(b.mode);
+        // other pictures first, so this one's samples are not kept from an earlier pass
+        reset_draw_state();
+        for (int k = 0; k < 10; k++) draw_picture_rotated(300, 200, 8, 8, 1.0, 0.1 * k, other, 1, 0);
+        fill_screen(BACKGROUND);
+        set_draw_blend(b.mode, b.param);
+        draw_picture_rotated(100, 100, 8, 8, 1.0, 0.7, picture, b.trans, 1);
+        std::vector<uint32_t> fresh;
+        for (int y = 80; y < 120; y++)
+            for (int x = 80; x < 120; x++) fresh.push_back(screen_at(x, y));
+        fill_screen(BACKGROUND);
+        draw_picture_rotated(100 + shift_x, 100 + shift_y, 8, 8, 1.0, 0.7, picture, b.trans, 1);
+        int differing = 0, drawn = 0;
+        for (int y = 80; y < 120; y++)
+            for (int x = 80; x < 120; x++) {
+                uint32_t first = fresh[(y - 80) * 40 + (x - 80)];
+                differing += screen_at(x + shift_x, y + shift_y) != first;
+                drawn += first != BACKGROUND;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(drawn, 150);
+        EXPECT_EQ(changed_pixels(), drawn);   // nothing outside the box
+    }
+    reset_draw_state();
 }
 
 TEST(Placement, ClipsAtEveryScreenEdge) {
