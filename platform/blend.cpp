@@ -130,7 +130,7 @@ BlendSpan current_blend_span(int trans) {
     // the blending modes at parameter 0 leave every screen pixel as it was
     if (p.mode != BLEND_NONE && p.param == 0) return nullptr;
     bool bright = p.red != 255 || p.green != 255 || p.blue != 255;
-    BlendSpan vector = vector_blend_span(p.mode, trans != 0, bright, true);
+    BlendSpan vector = vector_blend_span(p.mode, trans != 0, bright, 2);
     return vector ? vector : plain_blend_span(p.mode, trans != 0, bright);
 }
 

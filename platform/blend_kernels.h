@@ -14,10 +14,12 @@ extern BlendParams blend_params;
 
 // One pixel at a time, for any mode.
 BlendSpan plain_blend_span(int mode, bool trans, bool bright);
-// Eight pixels at a time on the vector unit; `widest` takes the widest vectors
-// the processor offers (AVX2), otherwise the ones every build can count on.
-// nullptr for a mode without a vector loop or a compiler without vector types.
-BlendSpan vector_blend_span(int mode, bool trans, bool bright, bool widest);
+// Several pixels at a time on the vector unit, on the widest vectors up to
+// `level` that the processor offers: 0 the ones every build can count on,
+// 1 AVX2, 2 AVX-512. nullptr for a mode without a vector loop or a compiler
+// without vector types.
+BlendSpan vector_blend_span(int mode, bool trans, bool bright, int level);
 
 // Whether the processor runs AVX2 code; the compositor's x86-64 fast paths ask.
 bool processor_has_avx2();
+bool processor_has_avx512bw();

@@ -109,8 +109,8 @@ TEST(Blend, VectorLoopsMatchThePlainLoopsBitForBit) {
                     set_draw_bright(bright[0], bright[1], bright[2]);
                     bool brightened = bright[0] != 255 || bright[1] != 255 || bright[2] != 255;
                     BlendSpan plain = plain_blend_span(mode, trans, brightened);
-                    for (bool widest : {false, true}) {
-                        BlendSpan vector = vector_blend_span(mode, trans, brightened, widest);
+                    for (int level : {0, 1, 2}) {
+                        BlendSpan vector = vector_blend_span(mode, trans, brightened, level);
                         if (!vector) continue;
                         for (int offset : {0, 8, 16, 3})
                             for (int count = 0; count <= 40; count++) {
@@ -118,8 +118,8 @@ TEST(Blend, VectorLoopsMatchThePlainLoopsBitForBit) {
                                 plain(expected.data() + offset, source.data() + offset, count);
                                 vector(actual.data() + offset, source.data() + offset, count);
                                 ASSERT_EQ(actual, expected) << "mode " << mode << " param " << param << " trans "
-                                                            << trans << " bright " << bright[0] << " widest "
-                                                            << widest << " count " << count;
+                                                            << trans << " bright " << bright[0] << " level "
+                                                            << level << " count " << count;
                             }
                     }
                 }
