@@ -124,7 +124,9 @@ void draw_picture_rotated(int x, int y, int cx, int cy, double scale, double ang
     bool clipped = raw_x0 != box_x0 || raw_x1 != box_x1 || raw_y0 != box_y0 || raw_y1 != box_y1;
     // a draw that copies colours unchanged takes its samples straight onto the screen
     bool copies = blend_copies(trans);
-    TurnedKey key{handle, scale, angle, cx, cy, turn ? 1 : 0, left - x, top - y, right - x, bottom - y};
+    // the box against the draw point in 64 bits: the point may lie far outside the screen
+    TurnedKey key{handle, scale, angle, cx, cy, turn ? 1 : 0, (long long)left - x, (long long)top - y,
+                  (long long)right - x, (long long)bottom - y};
     if (!clipped) {
         if (const TurnedSprite* kept = find_turned_sprite(key)) {
             for (int row = 0; row <= bottom - top; row++)

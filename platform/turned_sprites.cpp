@@ -20,7 +20,7 @@ const TurnedSprite* find_turned_sprite(const TurnedKey& key) {
 }
 
 TurnedSprite* make_turned_sprite(const TurnedKey& key) {
-    long long rows = (long long)key.bottom - key.top + 1, columns = (long long)key.right - key.left + 1;
+    long long rows = key.bottom - key.top + 1, columns = key.right - key.left + 1;
     if (rows <= 0 || columns <= 0 || rows > TURNED_MAX_ROWS || rows * columns > TURNED_MAX_PIXELS) return nullptr;
     int slot = next_replaced;
     next_replaced = (next_replaced + 1) % KEPT_SPRITES;

@@ -14,7 +14,7 @@ struct TurnedKey {
     int handle;
     double scale, angle;
     int cx, cy, turn;
-    int left, top, right, bottom;
+    long long left, top, right, bottom;
 };
 
 struct TurnedSprite {

@@ -250,6 +250,14 @@ TEST(Placement, ClipsAtEveryScreenEdge) {
     draw_picture_rotated(320, 240, 50, 50, 1.0, NAN, big, 0, 0);
     draw_picture_rotated(320, 240, 50, 50, INFINITY, 0.0, big, 0, 0);
     EXPECT_EQ(changed_pixels(), 0);
+    // a draw point far off the screen whose picture point is as far the other
+    // way: the picture lands whole near the left edge
+    std::vector<uint32_t> white(10 * 10, 0xFFFFFFFF);
+    int small = make_picture(10, 10, white);
+    draw_picture_rotated(INT_MIN + 5, 240, INT_MIN, 0, 1.0, 1e-9, small, 0, 0);
+    EXPECT_EQ(changed_pixels(), 10 * 10);
+    EXPECT_EQ(screen_at(9, 245), 0xFFFFFFu);
+    fill_screen(BACKGROUND);
     // an enormous scale blows the pixels at the named point up over the whole screen
     draw_picture_rotated(320, 240, 50, 50, 1e300, 0.7, big, 0, 0);
     EXPECT_EQ(changed_pixels(), SCREEN_WIDTH * SCREEN_HEIGHT);
