@@ -3,6 +3,8 @@
 set -e
 here=$(dirname "$0")
 packages=$(grep -v '^#' "$here/packages.txt" | tr '\n' ' ')
+# the data set's fonts, each file's package from the generator's font table
+packages="$packages $(grep '^/' "$here/datagen/fonts.txt" | cut -d' ' -f2 | sort -u | tr '\n' ' ')"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

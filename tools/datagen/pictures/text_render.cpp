@@ -5,28 +5,20 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
-// The font files the data set is drawn with, from fonts-urw-base35 and
-// fonts-dejavu-core. Naming files rather than families keeps the pictures the
-// same whatever else is installed.
-static const char* const FONT_FILES[] = {
-    "/usr/share/fonts/opentype/urw-base35/P052-Roman.otf",
-    "/usr/share/fonts/opentype/urw-base35/P052-Bold.otf",
-    "/usr/share/fonts/opentype/urw-base35/P052-Italic.otf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf",
-};
+// The font files come from tools/datagen/fonts.txt with their packages.
+// Naming files rather than families keeps the pictures the same whatever
+// else is installed.
+#include "font_files.h"
 
 static PangoFontMap* font_map = nullptr;
 
 bool init_fonts() {
     if (font_map) return true;
     FcConfig* config = FcConfigCreate();
-    for (const char* file : FONT_FILES) {
-        if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file))) {
-            fprintf(stderr, "velmora-datagen: font file %s is missing (packages fonts-urw-base35, fonts-dejavu-core)\n",
-                    file);
+    for (const FontFile& font : FONT_FILES) {
+        if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(font.file))) {
+            fprintf(stderr, "velmora-datagen: font file %s is missing: install the Debian package %s\n", font.file,
+                    font.package);
             return false;
         }
     }
