@@ -28,8 +28,10 @@ head -c 63 /dev/zero >> "$dir/save.dat"
         echo "$frame $key"; frame=$((frame + 10))
     done
 } > "$dir/keys.txt"
-start=$(date +%s.%N)
-"$build/velmora-headless" --dir "$dir" --keys "$dir/keys.txt" --frames "$frames"
-end=$(date +%s.%N)
-awk -v f="$frames" -v s="$start" -v e="$end" \
-    'BEGIN { printf "%d frames in %.2f s: %.0f frames per second\n", f, e - s, f / (e - s) }'
+# wall time, and the processor time of the runner alone (a busy machine
+# stretches the first but hardly the second)
+TIMEFORMAT='%R %U %S'
+times=$( { time "$build/velmora-headless" --dir "$dir" --keys "$dir/keys.txt" --frames "$frames" > /dev/null; } 2>&1 )
+echo "$times" | awk -v f="$frames" '{
+    printf "%d frames: %.2f s wall, %.0f frames per second; %.2f s of processor, %.0f frames per processor second\n",
+           f, $1, f / $1, $2 + $3, f / ($2 + $3) }'
