@@ -250,7 +250,7 @@ TEST(TurnFlow, ASeatWithNothingToChooseWaitsAndPassesWhenTimeRunsOut) {
     EXPECT_EQ(board[4][3], 1);
 }
 
-TEST(TurnFlow, AComputerSeatPressesNothingAndPlaysAtTimeUp) {
+TEST(TurnFlow, AComputerSeatReadsNoKeysAndPlaysOnItsOwnFrame) {
     start_standard_match(2);
     seats[1].is_cpu = 1;
     current_seat = 1;
@@ -259,7 +259,9 @@ TEST(TurnFlow, AComputerSeatPressesNothingAndPlaysAtTimeUp) {
     run_frame({KEY_Z});
     EXPECT_EQ(cursor_col, 4);
     EXPECT_EQ(match_phase, 2);
-    run_frames(657);
+    run_frames(176);
+    EXPECT_EQ(match_phase, 2);
+    run_frame();   // its pick, on the turn's frame 180
     ASSERT_EQ(match_phase, 3);
     run_frame();
     int ones = 0;
