@@ -123,9 +123,11 @@ void use_skill(int skill) {
     activate_skill();
 }
 
-void run_until_timer(int timer) {
-    for (int i = 0; i < 1000 && !(match_phase == 2 && scene_timer == timer); i++) run_frame();
-    ASSERT_EQ(scene_timer, timer);
+FrameRecord run_until_timer(int timer) {
+    FrameRecord last{};
+    for (int i = 0; i < 1000 && !(skill_active == 1 && scene_timer == timer); i++) last = run_frame();
+    EXPECT_EQ(scene_timer, timer);
+    return last;
 }
 
 std::vector<FrameRecord> run_to_hand_over(int limit) {

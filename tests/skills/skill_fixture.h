@@ -36,8 +36,9 @@ FrameRecord run_frame(std::initializer_list<int> pressed = {});
 // Phase 1 for the seat to move, then `skill` used as the X key uses it (the
 // seat is given the charge it costs). The skill turn starts on the next frame.
 void use_skill(int skill);
-// Frames until scene_timer reaches `timer` in the skill turn (phase 2).
-void run_until_timer(int timer);
+// Frames until scene_timer reaches `timer` in the skill turn (phase 2); the
+// record of that last frame.
+FrameRecord run_until_timer(int timer);
 // Frames until the turn has been handed over (phase 1) or the match ended
 // (phase 4), at most `limit`; the trace of every frame run.
 std::vector<FrameRecord> run_to_hand_over(int limit = 800);
