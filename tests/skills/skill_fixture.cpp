@@ -101,6 +101,7 @@ FrameRecord run_frame(std::initializer_list<int> pressed) {
     scene_timer++;
     FrameRecord record;
     record.timer = scene_timer;
+    record.board_before = board_rows(board);
     switch (match_phase) {
     case 1: turn_setup_phase(); break;
     case 2: play_phase(); break;
@@ -146,8 +147,8 @@ static bool in_script(const std::vector<FrameRecord>& trace, size_t i) {
 
 std::vector<int> board_change_timers(const std::vector<FrameRecord>& trace) {
     std::vector<int> timers;
-    for (size_t i = 1; i < trace.size(); i++)
-        if (in_script(trace, i) && trace[i].board != trace[i - 1].board) timers.push_back(trace[i].timer);
+    for (size_t i = 0; i < trace.size(); i++)
+        if (in_script(trace, i) && trace[i].board != trace[i].board_before) timers.push_back(trace[i].timer);
     return timers;
 }
 

@@ -29,6 +29,7 @@ struct FrameRecord {
     int timer;      // scene_timer of the frame
     int phase;      // match_phase after it
     std::vector<std::string> sounds;
+    std::vector<std::string> board_before;
     std::vector<std::string> board;
 };
 FrameRecord run_frame(std::initializer_list<int> pressed = {});
