@@ -7,6 +7,7 @@
 #include "skill_fixture.h"
 #include <cmath>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -118,6 +119,7 @@ TEST(Slides, FireAndRiverRiseAndFallWhileTheGroundShakesAndTheWindBlowsLeaves) {
 }
 
 TEST(Slides, TheHouseSpiritSlidesTowardItsDrawnSideAndIsDismissedAt140) {
+    std::set<int> sides_seen;
     for (int seed = 1; seed <= 8; seed++) {
         SCOPED_TRACE(seed);
         start_match(2);
@@ -126,6 +128,7 @@ TEST(Slides, TheHouseSpiritSlidesTowardItsDrawnSideAndIsDismissedAt140) {
         use_skill(10);
         run_until_timer(60);
         int side = skill_work_a;
+        sides_seen.insert(side);
         ASSERT_GE(side, 0);
         ASSERT_LE(side, 3);
         int spirit = skill_work_b;
@@ -140,4 +143,5 @@ TEST(Slides, TheHouseSpiritSlidesTowardItsDrawnSideAndIsDismissedAt140) {
         EXPECT_EQ(sound_timers(trace, "set").size(), 8u);
         EXPECT_EQ(effects[spirit].speed, 1);   // fading out
     }
+    EXPECT_EQ(sides_seen.size(), 4u) << "the seeds should send the spirit every way";
 }

@@ -25,7 +25,7 @@ TEST(TurnSkills, RestSendsFourChargeGemsAndThreeSleepMarksFromTheSeatsPanel) {
     run_until_timer(60);
     Timers gems, marks, sleep_sounds;
     int end = -1;
-    while (match_phase == 2) {
+    for (int f = 0; f < 700 && match_phase == 2; f++) {
         int gems_before = live_effects_of_kind(EFFECT_GEM), marks_before = live_effects_of_kind(EFFECT_SLEEP_MARK);
         FrameRecord frame = run_frame();
         if (live_effects_of_kind(EFFECT_GEM) > gems_before) gems.push_back(frame.timer);
@@ -99,12 +99,12 @@ TEST(TurnSkills, CtrlWhileAimingEndsTheTurnOnceWithoutStartingTheSkillAgain) {
         draw_board(board, STANDARD_START);
         use_skill(c.skill);
         std::vector<FrameRecord> turn;
-        while (!(skill_active == 1 && scene_timer == 69)) turn.push_back(run_frame());
+        for (int f = 0; f < 100 && !(skill_active == 1 && scene_timer == 69); f++) turn.push_back(run_frame());
         turn.push_back(run_frame({KEY_LCTRL}));
         EXPECT_EQ(scene_timer, 1);
         EXPECT_EQ(turn_clock, CLOCK_LIMIT);
         int frames_after_ctrl = 0;
-        while (match_phase == 2) {
+        while (match_phase == 2 && frames_after_ctrl < 700) {
             turn.push_back(run_frame());
             frames_after_ctrl++;
         }
