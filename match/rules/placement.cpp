@@ -14,16 +14,19 @@
 constexpr double GEM_SPEED_STEP = -0.05;
 constexpr double GEM_SPEED_TARGET = -10;
 
-static void spawn_burst(Cell cell, int picture) {
-    spawn_effect(cell_centre_x(cell.col), cell_centre_y(cell.row), 0, 0, picture, EFFECT_BURST, 0, 0, 0, 0);
+void spawn_burst(int col, int row, int picture) {
+    spawn_effect(cell_centre_x(col), cell_centre_y(row), 0, 0, picture, EFFECT_BURST, 0, 0, 0, 0);
 }
 
-// A charge gem (damage false) or a damage gem flying from the cell to a seat's panel.
-static void send_gem(Cell cell, int target_seat, int colour, bool damage) {
+void send_gem_from(double x, double y, int target_seat, int colour, bool damage) {
     double speed = get_random(20) / 10.0 + 2.0;
     double angle = get_random(360) / 180.0 * M_PI;
-    spawn_effect(cell_centre_x(cell.col), cell_centre_y(cell.row), angle, speed, pic.item[colour], EFFECT_GEM,
-                 damage ? 1 : 0, GEM_SPEED_STEP, target_seat, GEM_SPEED_TARGET);
+    spawn_effect(x, y, angle, speed, pic.item[colour], EFFECT_GEM, damage ? 1 : 0, GEM_SPEED_STEP, target_seat,
+                 GEM_SPEED_TARGET);
+}
+
+static void send_gem(Cell cell, int target_seat, int colour, bool damage) {
+    send_gem_from(cell_centre_x(cell.col), cell_centre_y(cell.row), target_seat, colour, damage);
 }
 
 // Seat 0's placements in a story match earn its charge times the chapter squared.
@@ -46,7 +49,7 @@ static void turn_piece(Cell cell, int owner) {
         if (seats[value].ally_a > 0) send_gem(cell, seats[value].ally_a, loser_colour, true);
         if (seats[value].ally_b > 0) send_gem(cell, seats[value].ally_b, loser_colour, true);
     }
-    spawn_burst(cell, pic.bomb[neutral ? 0 : seats[value].colour]);
+    spawn_burst(cell.col, cell.row, pic.bomb[neutral ? 0 : seats[value].colour]);
     board[cell.col][cell.row] = owner;
     add_story_score(owner);
 }
@@ -57,7 +60,7 @@ void place_stone() {
     current_seat = owner;
     // whatever stood on the cell is overwritten without gems
     board[placed.col][placed.row] = owner;
-    if (skill_active == 1) spawn_burst(placed, pic.bomb[seats[owner].colour]);
+    if (skill_active == 1) spawn_burst(placed.col, placed.row, pic.bomb[seats[owner].colour]);
     play_effect(se.set);
     add_story_score(owner);
     TurnedCells turned;

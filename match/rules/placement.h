@@ -3,3 +3,9 @@
 #pragma once
 
 void place_stone();
+
+// An EFFECT_BURST of `picture` at the centre of (col, row).
+void spawn_burst(int col, int row, int picture);
+// A charge gem (damage false) or a damage gem from (x, y) to a seat's panel,
+// in the item cell of `colour`: two draws, the speed first, then the heading.
+void send_gem_from(double x, double y, int target_seat, int colour, bool damage);

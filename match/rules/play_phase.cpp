@@ -172,8 +172,6 @@ static void choose_skill_cell() {
 // frame by frame until it ends itself or the clock runs out.
 static void skill_turn_frame() {
     if (scene_timer == SKILL_START) {
-        skill_work_a = PANEL_POINT[current_seat][0];
-        skill_work_b = PANEL_POINT[current_seat][1];
         skill_start(menu_index);
     } else if (scene_timer > SKILL_START) {
         if (skill_needs_cell(menu_index)) choose_skill_cell();

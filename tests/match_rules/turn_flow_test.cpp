@@ -448,13 +448,21 @@ TEST(TurnFlow, ALostTurnSkillStillPlacesOnAMarkedCell) {
     EXPECT_EQ(live_effects_of_kind(EFFECT_BURST), 2);   // the skill's burst on the cell, one turned stone
 }
 
-TEST(TurnFlow, ASkillWithoutAScriptRunsUntilTimeUpThenWaitsAndPassesWithoutPlacing) {
-    start_standard_match(2);
-    seats[0].character = 3;   // skill 9, cost 10
+TEST(TurnFlow, AnAimingSkillWithNothingToAimAtRunsUntilTimeUpThenWaitsAndPassesWithoutPlacing) {
+    // neither side brackets anything: skill 4 deals out seat 1's turn, then has no placement
+    const char* const apart[BOARD_SIZE] = {
+        "0......1", "........", "........", "........", "........", "........", "........", "........",
+    };
+    start_match(2);
+    draw_board(board, apart);
+    seats[0].character = 1;   // skills 2..4; skill 4 costs 10
     seats[0].charge = 10;
     begin_turn();
+    run_frame({KEY_C});
+    run_frame({KEY_C});
     run_frame({KEY_X});
     ASSERT_EQ(skill_active, 1);
+    ASSERT_EQ(menu_index, 4);
     run_frames(658);
     EXPECT_EQ(match_phase, 2);
     run_frame();
@@ -464,8 +472,8 @@ TEST(TurnFlow, ASkillWithoutAScriptRunsUntilTimeUpThenWaitsAndPassesWithoutPlaci
     EXPECT_EQ(match_phase, 3);
     run_frame();
     EXPECT_EQ(match_phase, 1);
-    EXPECT_EQ(current_seat, 1);
+    EXPECT_EQ(current_seat, 0);   // seat 1 lost its turn
     Board start;
-    draw_board(start, STANDARD_START);
+    draw_board(start, apart);
     EXPECT_EQ(memcmp(board, start, sizeof(Board)), 0);
 }
