@@ -10,6 +10,7 @@
 #include "shell/scenes.h"
 #include "shell/shell_state.h"
 #include "platform/platform.h"
+#include <algorithm>
 
 constexpr int ROLL_MUSIC = 5;
 constexpr int LAST_PHASE = 3;
@@ -71,8 +72,8 @@ void staff_roll_step() {
     if (fade == 255 && (ctrl_held() || (advance_key && talk_step > 2))) fading_out = 1;
 
     int t = scene_timer;
-    draw_roll_picture(talk_step, t);
-    if (talk_step == LAST_PHASE) {
+    draw_roll_picture(std::min(talk_step, LAST_PHASE), t);
+    if (talk_step >= LAST_PHASE) {
         // the phase keeps counting once the last line is full, to no effect
         if (t >= ROLL_PHASES[LAST_PHASE].full_from) talk_step += 1;
     } else {

@@ -4,6 +4,7 @@
 #include "menus/staff_roll.h"
 #include "shell/input.h"
 #include "shell/shell_state.h"
+#include "platform/screen.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,12 +70,23 @@ TEST_F(StaffRoll, CtrlLeavesAtOnceOnceBright) {
     EXPECT_EQ(scene, SCENE_TITLE);
 }
 
+// The middle of the screen, where the logo and the credit lines show.
+std::vector<uint32_t> middle_of_screen() {
+    std::vector<uint32_t> rows(screen_pixels + 200 * SCREEN_WIDTH, screen_pixels + 280 * SCREEN_WIDTH);
+    return rows;
+}
+
 TEST_F(StaffRoll, TheLastLineStaysUntilTheyLeave) {
-    scene_timer = 0;
-    run_until([] { return scene_timer >= 3000; }, 3100);
+    run_until([] { return scene_timer >= 1900; }, 2000);
+    std::vector<uint32_t> quiet = middle_of_screen();   // between the second and the last line
+    run_until([] { return scene_timer >= 2020; }, 200);
+    std::vector<uint32_t> last_line = middle_of_screen();
+    EXPECT_NE(last_line, quiet);
+    run_until([] { return scene_timer >= 4000; }, 2100);
     EXPECT_EQ(scene, SCENE_STAFF_ROLL);
     EXPECT_EQ(fading_out, 0);
     EXPECT_GT(talk_step, 3);
+    EXPECT_EQ(middle_of_screen(), last_line);
 }
 
 }  // namespace
