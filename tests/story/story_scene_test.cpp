@@ -117,10 +117,11 @@ TEST(StorySkip, CtrlFromTheFirstBrightFrameStartsChapterOneWithAFreshRun) {
     add_data_folder(dir);
     write_file(dir + "/save.dat", save_bytes({2, 7777, 100}));
     // the Title is bright at 250, the Story scene from 356
-    write_file(dir + "/keys.txt", "260 Z\n356-420 LCTRL\n");
-    RunResult r = run_headless_game("--dir '" + dir + "' --keys '" + dir + "/keys.txt' --frames 470");
+    // then the match fades in and its talk is skipped with Ctrl as well
+    write_file(dir + "/keys.txt", "260 Z\n356-420 LCTRL\n470-500 RCTRL\n");
+    RunResult r = run_headless_game("--dir '" + dir + "' --keys '" + dir + "/keys.txt' --frames 560");
     ASSERT_EQ(r.status, 0) << r.errors;
-    ASSERT_EQ(r.trace.size(), 470u);
+    ASSERT_EQ(r.trace.size(), 560u);
     const std::string& bright = r.trace[355];
     ASSERT_EQ(trace_int(bright, "scene"), 2);
     ASSERT_EQ(trace_int(bright, "fade"), 255);
@@ -151,6 +152,17 @@ TEST(StorySkip, CtrlFromTheFirstBrightFrameStartsChapterOneWithAFreshRun) {
     EXPECT_EQ(trace_seat(talk, 1, "character"), 1);
     EXPECT_GT(trace_int(talk, "talk_step"), 0);
     EXPECT_LT(trace_int(talk, "talk_step"), 30);
+    // the talk's fade-out holds the clock, so the countdown's first cue follows the talk at once
+    size_t done = 470;
+    while (done < r.trace.size() && trace_int(r.trace[done], "talk_step") < 100) {
+        if (trace_int(r.trace[done], "talk_step") > 70) ASSERT_EQ(trace_int(r.trace[done], "scene_timer"), 0);
+        done++;
+    }
+    ASSERT_LT(done + 1, r.trace.size()) << "the talk did not end";
+    EXPECT_EQ(trace_int(r.trace[done], "scene_timer"), 0);
+    EXPECT_EQ(trace_int(r.trace[done + 1], "scene_timer"), 1);
+    EXPECT_EQ(trace_sounds(r.trace[done + 1]), std::vector<std::string>{"ready"});
+    EXPECT_EQ(trace_int(r.trace[done + 1], "match_phase"), 0);
 }
 
 TEST_F(StoryScene, ANewRunForgetsTheScoreOfTheLastOne) {
