@@ -173,6 +173,41 @@ TEST_F(StoryScene, ANewRunForgetsTheScoreOfTheLastOne) {
     EXPECT_EQ(best_score, 4000);
 }
 
+TEST_F(StoryScene, ARunMeetsTheSixKeepersInTurnAndStoresEachWin) {
+    struct Chapter { int keeper, colour, level; std::string music; };
+    const Chapter chapters[] = {
+        {1, 2, 2, "bgm1"}, {2, 4, 1, "bgm1"}, {3, 5, 2, "bgm1"},
+        {4, 7, 3, "bgm2"}, {5, 3, 4, "bgm2"}, {6, 6, 4, "bgm3"},
+    };
+    enter_story_chapter(1);
+    for (int c = 1; c <= 6; c++) {
+        SCOPED_TRACE("chapter " + std::to_string(c));
+        const Chapter& expected = chapters[c - 1];
+        skip_to_countdown();
+        ASSERT_EQ(story_chapter, c);
+        EXPECT_EQ(seats[1].character, expected.keeper);
+        EXPECT_EQ(seats[1].colour, expected.colour);
+        EXPECT_EQ(cpu_level, expected.level);
+        EXPECT_EQ(seats[0].character, 0);
+        EXPECT_EQ(seats[0].colour, 1);
+        EXPECT_EQ(seats[1].hp, 100);
+        EXPECT_EQ(human_count + cpu_count, 2);
+        ASSERT_TRUE(run_until([] { return match_phase == 1; }, 300));
+        EXPECT_EQ(frame_sounds(), std::vector<std::string>{expected.music});
+        show_result(0);
+        // Ctrl skips the talk after the match (or, after the last, the result)
+        ASSERT_TRUE(run_until([&] { return story_chapter != c; }, 300, {KEY_LCTRL}));
+        EXPECT_EQ(save_data[0], c);
+        EXPECT_EQ(read_file("save.dat").substr(0, 4), save_bytes({c}).substr(0, 4));
+        if (c < 6) {
+            EXPECT_EQ(scene, SCENE_MATCH);
+            EXPECT_EQ(fade, 0);
+        }
+    }
+    EXPECT_EQ(scene, SCENE_STORY);
+    EXPECT_EQ(story_chapter, 7);
+}
+
 TEST_F(StoryScene, ALostChapterShowsTheLosingEndingAndReturnsToTheTitle) {
     save_data[0] = 2;
     save_data[1] = 50000;
