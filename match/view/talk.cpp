@@ -15,44 +15,48 @@ constexpr int FADE_IN_END = 30, PAGES_END = 70, TALK_END = 100;
 constexpr int LEFT = 0, RIGHT = 1;
 constexpr int LAST_CHAPTER = 6;
 
-// Every chapter's lines, as the pages walk through them. Chapter 0 has no talk.
-constexpr TalkScript PRE_MATCH_SCRIPTS[LAST_CHAPTER + 1] = {
-    {},
-    {0, 6, {1, {5}}, {}, {}},
-    {8, 15, {1, {12}}, {1, {13}}, {}},
-    {17, 24, {2, {21, 23}}, {1, {22}}, {}},
-    {27, 52, {7, {32, 34, 37, 39, 41, 44, 48}}, {7, {33, 35, 38, 40, 42, 45, 49}},
-     {3, {{31, LEFT}, {37, RIGHT}, {42, RIGHT}}}},
-    {59, 77, {6, {59, 63, 65, 68, 70, 73}}, {6, {60, 64, 66, 69, 71, 74}},
-     {3, {{73, LEFT}, {66, RIGHT}, {76, RIGHT}}}},
-    {81, 119, {14, {83, 85, 88, 92, 94, 98, 100, 102, 105, 107, 109, 112, 114, 118}},
-     {13, {84, 86, 89, 93, 95, 99, 101, 103, 106, 108, 110, 113, 115}},
-     {4, {{84, LEFT}, {102, LEFT}, {103, LEFT}, {110, RIGHT}}}},
-};
-// Chapter 6 has no talk afterwards: the ending follows.
-constexpr TalkScript AFTER_MATCH_SCRIPTS[LAST_CHAPTER] = {
-    {},
-    {7, 8, {}, {}, {}},
-    {15, 16, {1, {15}}, {}, {}},
-    {25, 27, {}, {}, {1, {{26, LEFT}}}},
-    {52, 59, {1, {55}}, {1, {56}}, {1, {{58, LEFT}}}},
-    {77, 81, {}, {}, {}},
-};
-
 struct Tint { int r, g, b; };
 constexpr Tint LEFT_TINT = {255, 128, 128};
-// The keeper's colour for its lines, by chapter; after the match only chapters 4 and 5 tint.
-constexpr Tint PRE_MATCH_TINTS[LAST_CHAPTER + 1] = {
-    {255, 255, 255}, {255, 192, 128}, {128, 255, 128}, {128, 255, 255},
-    {255, 128, 255}, {255, 255, 128}, {128, 128, 255},
-};
-constexpr Tint AFTER_MATCH_TINTS[LAST_CHAPTER] = {
-    {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255},
-    {255, 128, 255}, {255, 255, 128},
+constexpr Tint NO_TINT = {255, 255, 255};
+
+// One talk: its script, who speaks first and the tint of the keeper's lines.
+struct Talk {
+    TalkScript script;
+    int first_speaker;
+    Tint keeper_tint;
 };
 
-// Who speaks first, by chapter.
-constexpr int PRE_MATCH_FIRST_SPEAKER[LAST_CHAPTER + 1] = {0, RIGHT, RIGHT, LEFT, RIGHT, RIGHT, LEFT};
+// A chapter's talk before and after its match; the keeper's name plate
+// comes in when talk_step reaches `name_plate_step` (30: the end of the
+// fade-in; later: the press onto the line that names them).
+struct ChapterTalk {
+    Talk before, after;
+    int name_plate_step;
+};
+
+// Chapter 0 has no match; chapter 6 has no talk after it, the ending follows.
+constexpr ChapterTalk CHAPTER_TALKS[LAST_CHAPTER + 1] = {
+    {},
+    {{{0, 6, {1, {5}}, {}, {}}, RIGHT, {255, 192, 128}},
+     {{7, 8, {}, {}, {}}, LEFT, NO_TINT}, 30},
+    {{{8, 15, {1, {12}}, {1, {13}}, {}}, RIGHT, {128, 255, 128}},
+     {{15, 16, {1, {15}}, {}, {}}, LEFT, NO_TINT}, 32},
+    {{{17, 24, {2, {21, 23}}, {1, {22}}, {}}, LEFT, {128, 255, 255}},
+     {{25, 27, {}, {}, {1, {{26, LEFT}}}}, LEFT, NO_TINT}, 31},
+    {{{27, 52, {7, {32, 34, 37, 39, 41, 44, 48}}, {7, {33, 35, 38, 40, 42, 45, 49}},
+       {3, {{31, LEFT}, {37, RIGHT}, {42, RIGHT}}}}, RIGHT, {255, 128, 255}},
+     {{52, 59, {1, {55}}, {1, {56}}, {1, {{58, LEFT}}}}, LEFT, {255, 128, 255}}, 32},
+    {{{59, 77, {6, {59, 63, 65, 68, 70, 73}}, {6, {60, 64, 66, 69, 71, 74}},
+       {3, {{73, LEFT}, {66, RIGHT}, {76, RIGHT}}}}, RIGHT, {255, 255, 128}},
+     {{77, 81, {}, {}, {}}, RIGHT, {255, 255, 128}}, 30},
+    {{{81, 119, {14, {83, 85, 88, 92, 94, 98, 100, 102, 105, 107, 109, 112, 114, 118}},
+       {13, {84, 86, 89, 93, 95, 99, 101, 103, 106, 108, 110, 113, 115}},
+       {4, {{84, LEFT}, {102, LEFT}, {103, LEFT}, {110, RIGHT}}}}, LEFT, {128, 128, 255}},
+     {}, 31},
+};
+
+// The last page of the last chapter: Ilse's line over the Eclipse's answer.
+constexpr int LAST_PAGE_LINE = 118;
 
 int talk_lines[2] = {-1, -1};
 
@@ -86,8 +90,8 @@ TalkPage talk_script_page(const TalkScript& script, int index) {
     return page;
 }
 
-const TalkScript& pre_match_script(int chapter) { return PRE_MATCH_SCRIPTS[chapter]; }
-const TalkScript& after_match_script(int chapter) { return AFTER_MATCH_SCRIPTS[chapter]; }
+const TalkScript& pre_match_script(int chapter) { return CHAPTER_TALKS[chapter].before.script; }
+const TalkScript& after_match_script(int chapter) { return CHAPTER_TALKS[chapter].after.script; }
 
 static int line_picture(int line) { return line >= 0 && line < 120 ? pic.talk[line] : -1; }
 static int keeper_picture() { return pic.chars_stand[story_chapter]; }
@@ -126,34 +130,27 @@ static void spawn_name_plate() {
     if (i >= 0) effects[i].alpha = 0;
 }
 
-// The keeper's name shows with the first line that names them.
-static bool name_plate_press(int page_step) {
-    switch (story_chapter) {
-    case 2: case 4: return page_step == 32;
-    case 3: case 6: return page_step == 31;
-    default: return false;
-    }
-}
-
 // Ilse's last line over the Eclipse's answer, both lit at once.
 static void draw_last_page() {
+    const Tint& keeper = CHAPTER_TALKS[LAST_CHAPTER].before.keeper_tint;
     set_draw_bright(255, 255, 255);
     draw_speakers(255);
     draw_window(255);
     set_draw_blend(BLEND_ADD, 255);
-    set_draw_bright(128, 128, 255);
-    draw_line(119, 410);
+    set_draw_bright(keeper.r, keeper.g, keeper.b);
+    draw_line(LAST_PAGE_LINE + 1, 410);
     set_draw_bright(LEFT_TINT.r, LEFT_TINT.g, LEFT_TINT.b);
-    draw_line(118, 370);
+    draw_line(LAST_PAGE_LINE, 370);
 }
 
 // One frame of pages; `base` is 0 before the match and 100 after it.
-static void pages_frame(const TalkScript& script, int base, const Tint& keeper_tint) {
+static void pages_frame(const Talk& talk, int base) {
+    const TalkScript& script = talk.script;
     if (key_pressed(KEY_Z) || key_pressed(KEY_X)) {
         talk_step += 1;
         play_effect(se.talk);
         talk_speaker = 1 - talk_speaker;
-        if (base == 0 && name_plate_press(talk_step)) spawn_name_plate();
+        if (base == 0 && talk_step == CHAPTER_TALKS[story_chapter].name_plate_step) spawn_name_plate();
     }
     TalkPage page{};
     if (ctrl_held()) {
@@ -169,12 +166,12 @@ static void pages_frame(const TalkScript& script, int base, const Tint& keeper_t
     draw_speaker_again();
     draw_window(255);
     set_draw_blend(BLEND_ADD, 255);
-    const Tint& tint = talk_speaker == LEFT ? LEFT_TINT : keeper_tint;
+    const Tint& tint = talk_speaker == LEFT ? LEFT_TINT : talk.keeper_tint;
     set_draw_bright(tint.r, tint.g, tint.b);
     if (!page.ended) {
         talk_lines[0] = page.first_line;
         talk_lines[1] = page.second_line;
-        if (base == 0 && story_chapter == LAST_CHAPTER && page.first_line == 118) {
+        if (base == 0 && story_chapter == LAST_CHAPTER && page.first_line == LAST_PAGE_LINE) {
             draw_last_page();
         } else {
             draw_line(page.first_line, 370);
@@ -192,11 +189,11 @@ void pre_match_talk_step() {
     }
     if (talk_step < FADE_IN_END) {
         talk_step += 1;
-        talk_speaker = PRE_MATCH_FIRST_SPEAKER[story_chapter];
+        talk_speaker = CHAPTER_TALKS[story_chapter].before.first_speaker;
         draw_fading(talk_step);
-        if (talk_step == FADE_IN_END && (story_chapter == 1 || story_chapter == 5)) spawn_name_plate();
+        if (talk_step == CHAPTER_TALKS[story_chapter].name_plate_step) spawn_name_plate();
     } else if (talk_step < PAGES_END) {
-        pages_frame(PRE_MATCH_SCRIPTS[story_chapter], 0, PRE_MATCH_TINTS[story_chapter]);
+        pages_frame(CHAPTER_TALKS[story_chapter].before, 0);
     } else {
         talk_step += 1;
         draw_fading(TALK_END - talk_step);
@@ -214,10 +211,10 @@ void after_match_talk_step() {
     int t = talk_step - TALK_END;
     if (t < FADE_IN_END) {
         talk_step += 1;
-        talk_speaker = story_chapter == 5 ? RIGHT : LEFT;
+        talk_speaker = CHAPTER_TALKS[story_chapter].after.first_speaker;
         draw_fading(t + 1);
     } else if (t < PAGES_END) {
-        pages_frame(AFTER_MATCH_SCRIPTS[story_chapter], TALK_END, AFTER_MATCH_TINTS[story_chapter]);
+        pages_frame(CHAPTER_TALKS[story_chapter].after, TALK_END);
     } else {
         talk_step += 1;
         draw_fading(TALK_END - (t + 1));
