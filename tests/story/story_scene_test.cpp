@@ -92,24 +92,29 @@ TEST_F(StoryScene, PagesTurnOncePerFrameWithTheTalkSoundAndTheLastPressLeaves) {
     EXPECT_EQ(scene_timer, 0);
 }
 
-// The frame stays bright while the endings fade in after a match; it darkens
-// with the opening's fade-in.
+// The frame stays bright where a match shows it on the other side of the fade
+// (the endings fading in, the opening fading out); in the other fades it darkens.
 TEST_F(StoryScene, TheFrameIsBrightOnlyWhereAMatchShowsItAcrossTheFade) {
     const int frame_pixel = 8 * SCREEN_WIDTH + 8;   // inside the frame's border
-    auto frame_colour_at = [&](int wanted_fade) {
-        run_until([&] { return fade >= wanted_fade; }, 100);
+    auto frame_colour_at = [&](bool rising, int wanted_fade) {
+        run_until([&] { return rising ? fade >= wanted_fade : fade <= wanted_fade; }, 100);
         return screen_pixels[frame_pixel];
     };
     enter_story_from_title();
-    uint32_t opening_dim = frame_colour_at(100);
-    uint32_t opening_bright = frame_colour_at(255);
-    EXPECT_NE(opening_dim, opening_bright);
+    uint32_t opening_in = frame_colour_at(true, 100);
+    uint32_t bright = frame_colour_at(true, 255);
+    EXPECT_NE(opening_in, bright);
+    run_frame({KEY_LCTRL});
+    EXPECT_EQ(frame_colour_at(false, 103), bright) << "the opening fading out";
 
     start_game("TheFrameIsBrightOnlyWhereAMatchShowsItAcrossTheFade_2");
     enter_story_chapter(3);
     show_result(1);
     run_until([] { return scene == SCENE_STORY; }, 100, {KEY_Z});
-    EXPECT_EQ(frame_colour_at(100), opening_bright);
+    EXPECT_EQ(frame_colour_at(true, 100), bright) << "the losing ending fading in";
+    frame_colour_at(true, 255);
+    run_frame({KEY_LCTRL});
+    EXPECT_NE(frame_colour_at(false, 103), bright) << "the losing ending fading out";
 }
 
 TEST(StorySkip, CtrlFromTheFirstBrightFrameStartsChapterOneWithAFreshRun) {
