@@ -39,7 +39,7 @@ static void draw_at(Point p, int cx, int cy, int picture, int trans, int turn) {
 
 // The stage picture of this match: 0 stage1, 1 stage2, 2 stage3.
 static int stage_picture_index() {
-    if (story_mode) return story_chapter <= 3 ? 0 : story_chapter <= 5 ? 1 : 2;
+    if (story_mode) return CHAPTERS[std::clamp(story_chapter, 1, 6)].stage;
     return stage == 0 ? 0 : stage == 1 ? 1 : 2;
 }
 

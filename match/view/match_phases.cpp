@@ -40,7 +40,7 @@ int choose_winner(const SeatRecord* seat_list, int n) {
 }
 
 int match_music_piece() {
-    if (story_mode) return story_chapter <= 3 ? 1 : story_chapter <= 5 ? 2 : 3;
+    if (story_mode) return CHAPTERS[std::clamp(story_chapter, 1, 6)].music;
     return match_music >= 0 && match_music < 6 ? match_music : -1;
 }
 

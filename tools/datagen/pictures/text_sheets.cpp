@@ -170,6 +170,8 @@ void draw_game_labels(Canvas& c, const Words& w) {
     }
 }
 
+constexpr double NAME_TEXT_WIDTH = 360;
+
 void draw_name_plates(Canvas& c, const Words& w) {
     const std::vector<std::string>& lines = w.lines("name");
     cairo_t* cr = c.cr;
@@ -201,10 +203,12 @@ void draw_name_plates(Canvas& c, const Words& w) {
         size_t bar = text.find('|');
         std::string over = bar == std::string::npos ? std::string() : text.substr(0, bar);
         std::string name = bar == std::string::npos ? text : text.substr(bar + 1);
-        TextStyle small = haloed(style("P052", 15, false, ink::lilac, Align::Centre, 30), 3);
-        TextStyle big = haloed(style("P052", 24, true, ink::pale_gold, Align::Centre, 24), 4);
-        if (!draw_text_line(c, over, small, 0, y + 16, 400, 22)) warn_squeezed("name", int(i), over);
-        if (!draw_text_line(c, name, big, 0, y + 36, 400, 42)) warn_squeezed("name", int(i), name);
+        // the plate's centre sits 160 pixels from the screen frame's inner right
+        // edge, so its words keep to the left 360 pixels, which stay in view
+        TextStyle small = haloed(style("P052", 15, false, ink::lilac, Align::Centre, 24), 3);
+        TextStyle big = haloed(style("P052", 22, true, ink::pale_gold, Align::Centre, 16), 4);
+        if (!draw_text_line(c, over, small, 0, y + 16, NAME_TEXT_WIDTH, 22)) warn_squeezed("name", int(i), over);
+        if (!draw_text_line(c, name, big, 0, y + 36, NAME_TEXT_WIDTH, 42)) warn_squeezed("name", int(i), name);
     }
 }
 
