@@ -1,4 +1,5 @@
 #include "archive/archive_table.h"
+#include "platform/safe_file.h"
 #include <cstring>
 #include <set>
 #include <string_view>
@@ -9,7 +10,6 @@ namespace {
 
 constexpr uint64_t UNKNOWN_POSITION = ~(uint64_t)0;
 constexpr size_t READ_BUFFER_SIZE = 64 * 1024;   // the loaders read in small pieces
-constexpr int DEEPEST_LISTING = 64;
 
 struct ArchiveRecord {
     bool in_use = false;
@@ -190,7 +190,7 @@ std::string written_name(const uint8_t* record) {
 bool list_directory(const ArchiveRecord& a, uint32_t dir, const std::string& prefix, int depth,
                     std::set<uint32_t>& visited, std::vector<ArchiveListing>& files) {
     // a directory that contains itself, directly or not, is a broken table
-    if (depth > DEEPEST_LISTING || !visited.insert(dir).second) return false;
+    if (depth > DEEPEST_ARCHIVE_LISTING || !visited.insert(dir).second) return false;
     Walk result = walk_directory(a, dir, [&](const ArchiveEntry& e, const uint8_t* n) {
         std::string path = prefix + written_name(n);
         if (!is_directory(e)) {
@@ -219,7 +219,8 @@ int open_archive(const std::string& path) {
         slot = free_slot();
         if (slot < 0) return -1;
     }
-    FILE* f = fopen(path.c_str(), "rb");
+    // a FIFO or a device named like an archive must not stall the game
+    FILE* f = open_regular_file(path.c_str());
     if (!f) return -1;
     ArchiveRecord& a = archives[slot];
     a.read_buffer.resize(READ_BUFFER_SIZE);
@@ -241,12 +242,30 @@ void release_archive(int index) {
     if (index >= 0 && index < MAX_ARCHIVES && archives[index].references > 0) archives[index].references--;
 }
 
+// Where the part of `full` strictly inside the working folder starts: the
+// length of the working folder's path (0 for the root), or npos when `full`
+// lies outside it.
+static size_t working_folder_length(const FullPath& full) {
+    FullPath here;
+    if (!make_full_path(".", here)) return std::string::npos;
+    size_t length = here.real == "/" ? 0 : here.real.size();
+    if (full.real.size() <= length + 1 || full.real.compare(0, length, here.real, 0, length) != 0 ||
+        full.real[length] != '/')
+        return std::string::npos;
+    return length;
+}
+
 int find_archive_for(const FullPath& full, size_t& inside_start) {
     if (!archive_settings.enabled) return -1;
+    // Archives are looked for only strictly inside the working folder: a
+    // folder above it is not the game's, and any `NAME.dat` beside one of its
+    // parents (a download folder, a home folder) would take over every load.
+    size_t working = working_folder_length(full);
+    if (working == std::string::npos) return -1;
     if (search_cache.valid) {
         const std::string& prefix = search_cache.folded_prefix;
-        if (full.folded.size() > prefix.size() && full.folded.compare(0, prefix.size(), prefix) == 0 &&
-            full.folded[prefix.size()] == '/') {
+        if (prefix.size() > working && full.folded.size() > prefix.size() &&
+            full.folded.compare(0, prefix.size(), prefix) == 0 && full.folded[prefix.size()] == '/') {
             int index = search_cache.index;
             if (archives[index].in_use && archives[index].name == search_cache.archive_name)
                 archives[index].references++;
@@ -260,9 +279,10 @@ int find_archive_for(const FullPath& full, size_t& inside_start) {
             search_cache.valid = false;
         }
     }
-    // Every folder of the path, shortest first; the file name itself is never tried.
-    for (size_t s = 1; s < full.real.size(); s++) {
-        if (full.real[s] != '/' || full.real.find_first_not_of('/') >= s) continue;
+    // Every folder of the path below the working folder, shortest first; the
+    // file name itself is never tried.
+    for (size_t s = working + 2; s < full.real.size(); s++) {
+        if (full.real[s] != '/') continue;
         // the folded prefix names the folder; the file opened keeps the path's own letters
         std::string name = full.real.substr(0, s) + "." + archive_settings.extension;
         int index = open_archive(name);

@@ -1,6 +1,7 @@
 // The open archives: up to 512, each with its header block in memory, found
-// for a path by trying the path's folders one by one (shortest first) with
-// the archive extension, and remembered for the next path under the same folder.
+// for a path by trying the path's folders below the working folder one by one
+// (shortest first) with the archive extension, and remembered for the next
+// path under the same folder.
 #pragma once
 #include "archive/archive_format.h"
 #include "archive/archive_key.h"
@@ -37,8 +38,9 @@ extern ArchiveSettings archive_settings;
 int open_archive(const std::string& path);
 void retain_archive(int index);
 void release_archive(int index);
-// The archive that stands for a folder of `full`, with a reference taken, and
-// where the path inside it starts in `full.real`; -1 when there is none.
+// The archive that stands for a folder of `full` strictly inside the working
+// folder, with a reference taken, and where the path inside it starts in
+// `full.real`; -1 when there is none (always for a path outside the working folder).
 int find_archive_for(const FullPath& full, size_t& inside_start);
 // Closes every archive no open file refers to and forgets the last search.
 void close_unused_archives();
@@ -55,7 +57,9 @@ bool archive_entry_span(int index, const ArchiveEntry& entry, uint64_t& start, u
 size_t read_archive_bytes(int index, uint64_t file_offset, void* out, size_t count);
 
 // Every file of the archive with its path inside (names as written, '/'
-// between them). False when a directory of it is broken.
+// between them). False when a directory of it is broken, or nested deeper
+// than DEEPEST_ARCHIVE_LISTING folders below the root (a loop in the tables).
+constexpr int DEEPEST_ARCHIVE_LISTING = 64;
 struct ArchiveListing {
     std::string path;
     ArchiveEntry entry;

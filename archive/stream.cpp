@@ -4,12 +4,12 @@
 #include "archive/stream.h"
 #include "archive/archive_table.h"
 #include "archive/decompress.h"
+#include "platform/safe_file.h"
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <sys/stat.h>
 
 namespace {
 
@@ -35,14 +35,9 @@ OpenFile* file_of(int handle) {
 }
 
 bool open_loose(const char* path, OpenFile& f) {
-    FILE* file = fopen(loose_file_path(path).c_str(), "rb");
+    // a folder, a FIFO or a device is no file to load (a FIFO would block the game)
+    FILE* file = open_regular_file(loose_file_path(path).c_str());
     if (!file) return false;
-    // a folder opens for reading here but is no file to load
-    struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        fclose(file);
-        return false;
-    }
     f.kind = FILE_LOOSE;
     f.loose = file;
     return true;
@@ -183,15 +178,29 @@ bool stream_read_file(const char* path, std::vector<uint8_t>& bytes) {
     long long size = 0;
     if (stream_seek(handle, 0, 2) == 0) size = std::max(0LL, stream_tell(handle));
     stream_seek(handle, 0, 0);
-    bytes.resize((size_t)size + 1);
+    bool ok = size <= (long long)MAX_DATA_FILE_BYTES;
     size_t used = 0;
-    for (;;) {
-        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-        size_t n = stream_read(handle, bytes.data() + used, bytes.size() - used);
-        if (n == 0) break;
-        used += n;
+    try {
+        if (ok) bytes.resize((size_t)size + 1);
+        while (ok) {
+            if (used == bytes.size()) {
+                // a file that grows while it is read is held to the same bound
+                ok = bytes.size() <= MAX_DATA_FILE_BYTES;
+                if (ok) bytes.resize(bytes.size() * 2);
+                continue;
+            }
+            size_t n = stream_read(handle, bytes.data() + used, bytes.size() - used);
+            if (n == 0) break;
+            used += n;
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    stream_close(handle);
+    if (!ok) {
+        std::vector<uint8_t>().swap(bytes);
+        return false;
     }
     bytes.resize(used);
-    stream_close(handle);
     return true;
 }

@@ -18,7 +18,12 @@ long long stream_tell(int handle);
 int stream_at_end(int handle);
 void stream_close(int handle);
 
-// Reads a whole file through the layer; false when it cannot be opened.
+// No picture or sound the game uses comes near this; a larger file (a sparse
+// file of gigabytes, say) is refused before anything is allocated for it.
+constexpr size_t MAX_DATA_FILE_BYTES = (size_t)64 << 20;
+
+// Reads a whole file through the layer; false when it cannot be opened, is
+// larger than MAX_DATA_FILE_BYTES or finds no memory.
 bool stream_read_file(const char* path, std::vector<uint8_t>& bytes);
 
 // Opens a file by its path inside an archive already open (archive_table.h),

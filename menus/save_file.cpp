@@ -3,7 +3,9 @@
 #include "match/rules/match_model.h"
 #include "platform/safe_file.h"
 #include "shell/shell_state.h"
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 constexpr const char* SAVE_FILE_NAME = "save.dat";
 constexpr int SAVE_ENTRIES = 16;
@@ -12,10 +14,25 @@ constexpr int STORY_CHAPTERS = 6;
 
 int run_score, best_score;
 
+// A save.dat that exists but cannot be read may still hold the player's story
+// and records (a passing disk error, rights changed by hand): storing the
+// zeros the game starts from over it would lose them for good, so this run
+// stores nothing at all.
+static bool save_unreadable = false;
+
+// The game logs nothing else; a save that cannot be read or written is the one
+// thing a player must be able to find out about, so it gets one line on stderr.
+static void report_save_problem(const char* what, const std::string& why) {
+    fprintf(stderr, "velmora: %s %s (%s)\n", SAVE_FILE_NAME, what, why.c_str());
+}
+
 void load_save() {
     unsigned char bytes[SAVE_BYTES];
-    int got = read_small_file(SAVE_FILE_NAME, bytes, SAVE_BYTES);
+    std::string why;
+    int got = read_small_file(SAVE_FILE_NAME, bytes, SAVE_BYTES, &why);
     memset(save_data, 0, sizeof save_data);
+    save_unreadable = got == SMALL_FILE_UNREADABLE;
+    if (save_unreadable) report_save_problem("cannot be read; nothing will be saved in this run", why);
     // a short file keeps the entries it covers whole; a longer one is read to 64 bytes
     for (int i = 0; i < got / 4; i++) {
         const unsigned char* b = bytes + 4 * i;
@@ -32,9 +49,11 @@ void store_save() {
         unsigned value = (unsigned)save_data[i];
         for (int k = 0; k < 4; k++) bytes[4 * i + k] = (unsigned char)(value >> (8 * k));
     }
+    if (save_unreadable) return;
     // replaced whole or not at all; when it cannot be written the game goes on
     // with the values in memory
-    replace_file(SAVE_FILE_NAME, bytes, SAVE_BYTES);
+    std::string why;
+    if (!replace_file(SAVE_FILE_NAME, bytes, SAVE_BYTES, &why)) report_save_problem("cannot be written", why);
 }
 
 void reset_save() {

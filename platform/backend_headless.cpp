@@ -15,23 +15,29 @@ static int frames_run = 0;        // frames whose keys have been read
 static FILE* wav_file = nullptr;
 static uint32_t wav_bytes = 0;
 
-static void put_le(FILE* f, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; i++) fputc((v >> (8 * i)) & 0xff, f);
+// The RIFF sizes are 32 bits: the data may grow to this and no further.
+constexpr uint32_t WAV_MOST_DATA_BYTES = 0xFFFFFFFFu - 36;
+constexpr int WAV_FRAME_SAMPLES = 800;
+
+static void put_le(uint8_t* p, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; i++) p[i] = (uint8_t)(v >> (8 * i));
 }
 
-static void write_wav_header(FILE* f, uint32_t data_bytes) {
-    fwrite("RIFF", 1, 4, f);
-    put_le(f, 36 + data_bytes, 4);
-    fwrite("WAVEfmt ", 1, 8, f);
-    put_le(f, 16, 4);
-    put_le(f, 1, 2);                 // PCM
-    put_le(f, 2, 2);                 // stereo
-    put_le(f, MIXER_RATE, 4);
-    put_le(f, MIXER_RATE * 4, 4);
-    put_le(f, 4, 2);
-    put_le(f, 16, 2);
-    fwrite("data", 1, 4, f);
-    put_le(f, data_bytes, 4);
+static bool write_wav_header(FILE* f, uint32_t data_bytes) {
+    uint8_t h[44];
+    memcpy(h, "RIFF", 4);
+    put_le(h + 4, 36 + data_bytes, 4);
+    memcpy(h + 8, "WAVEfmt ", 8);
+    put_le(h + 16, 16, 4);
+    put_le(h + 20, 1, 2);                 // PCM
+    put_le(h + 22, 2, 2);                 // stereo
+    put_le(h + 24, MIXER_RATE, 4);
+    put_le(h + 28, MIXER_RATE * 4, 4);
+    put_le(h + 32, 4, 2);
+    put_le(h + 34, 16, 2);
+    memcpy(h + 36, "data", 4);
+    put_le(h + 40, data_bytes, 4);
+    return fwrite(h, 1, sizeof h, f) == sizeof h;
 }
 
 int backend_open(const WindowRequest&) {
@@ -39,21 +45,25 @@ int backend_open(const WindowRequest&) {
     wav_bytes = 0;
     if (!headless.audio_out.empty()) {
         wav_file = fopen(headless.audio_out.c_str(), "wb");
-        if (wav_file) write_wav_header(wav_file, 0);
+        if (!wav_file || !write_wav_header(wav_file, 0)) {
+            output_failed(headless.audio_out, "cannot write the sound");
+            if (wav_file) fclose(wav_file);
+            wav_file = nullptr;
+        }
     }
     return 0;
 }
 
 void backend_close() {
-    if (wav_file) {
-        fseek(wav_file, 0, SEEK_SET);
-        write_wav_header(wav_file, wav_bytes);
-        fclose(wav_file);
-        wav_file = nullptr;
-    }
+    if (!wav_file) return;
+    bool ok = fseek(wav_file, 0, SEEK_SET) == 0 && write_wav_header(wav_file, wav_bytes);
+    if (fclose(wav_file) != 0 || !ok) output_failed(headless.audio_out, "cannot write the sound");
+    wav_file = nullptr;
 }
 
 int backend_poll() {
+    // a failed output ends the run: what follows could not be kept anyway
+    if (headless.exit_status != 0) return -1;
     if (headless.frames >= 0 && frames_run >= headless.frames) return -1;
     if (headless.close_at >= 0 && frames_run >= headless.close_at) return -1;
     return 0;
@@ -62,7 +72,7 @@ int backend_poll() {
 int backend_read_keys(unsigned char* buf) {
     frames_run++;
     if (!headless.lockstep) {
-        keys_for_frame(headless.script, frames_run, buf);
+        keys_for_indexed_frame(headless.script, frames_run, buf);
         return 0;
     }
     std::string line, error;
@@ -81,12 +91,19 @@ int backend_read_keys(unsigned char* buf) {
 void backend_present(const uint32_t* pixels) {
     for (const auto& shot : headless.shots)
         if (shot.first == frames_run && !write_png(shot.second.c_str(), pixels, 640, 480))
-            fprintf(stderr, "velmora-headless: cannot write %s\n", shot.second.c_str());
+            output_failed(shot.second, "cannot write the picture");
     if (wav_file) {
-        int16_t samples[800 * 2];
-        mixer_render(samples, 800);
-        for (int16_t s : samples) put_le(wav_file, (uint16_t)s, 2);
-        wav_bytes += sizeof samples;
+        if (wav_bytes > WAV_MOST_DATA_BYTES - WAV_FRAME_SAMPLES * 4) {
+            output_failed(headless.audio_out, "the sound has reached the 4 GB a WAV file can hold; run stopped");
+            return;
+        }
+        int16_t samples[WAV_FRAME_SAMPLES * 2];
+        uint8_t bytes[sizeof samples];
+        mixer_render(samples, WAV_FRAME_SAMPLES);
+        for (size_t i = 0; i < WAV_FRAME_SAMPLES * 2; i++) put_le(bytes + 2 * i, (uint16_t)samples[i], 2);
+        if (fwrite(bytes, 1, sizeof bytes, wav_file) != sizeof bytes)
+            output_failed(headless.audio_out, "cannot write the sound");
+        wav_bytes += sizeof bytes;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -76,7 +77,12 @@ static void decode_load(PendingLoad& load) {
     bool ok = decode_png(load.bytes.data(), load.bytes.size(), pixels, width, height) && width == load.width &&
               height == load.height;
     std::vector<uint8_t>().swap(load.bytes);
-    if (ok) cut_cells(load, pixels);
+    try {
+        if (ok) cut_cells(load, pixels);
+    } catch (const std::bad_alloc&) {
+        ok = false;   // no memory for the cells: the picture is absent, the game goes on
+        load.cells.clear();
+    }
     load.failed = !ok;
 }
 
@@ -169,6 +175,12 @@ void picture_size(int handle, int* w, int* h) {
     if (h) *h = picture ? picture->height : 0;
 }
 
+// Decoded pixels of every picture loaded in a run. The data set needs about
+// 52 MB; hostile files cannot take the machine's memory beyond this, since a
+// picture over the budget is absent.
+constexpr size_t PICTURE_BUDGET_BYTES = (size_t)512 << 20;
+static size_t picture_bytes_taken = 0;
+
 // Reads and checks the file and gives every cell that fits its handle now; the
 // pixels follow from the decoder. Cells are numbered row by row (row * columns +
 // column); a cell the grid does not hold, or that reaches past the picture's
@@ -178,6 +190,18 @@ static int start_load(const char* path, int count, int columns, int rows, int w,
     auto load = std::make_unique<PendingLoad>();
     if (!path || !stream_read_file(path, load->bytes)) return -1;
     if (!check_png(load->bytes.data(), load->bytes.size(), load->width, load->height)) return -1;
+    size_t picture_bytes = (size_t)load->width * load->height * 4;
+    if (picture_bytes > PICTURE_BUDGET_BYTES - picture_bytes_taken) return -1;
+    // all room is made before any handle is given, so running out of memory
+    // leaves no handle that names a picture without pixels
+    pictures.reserve(pictures.size() + count);
+    picture_load.reserve(picture_load.size() + count);
+    load->cuts.reserve(count);
+    {
+        std::lock_guard<std::mutex> lock(load_mutex);
+        loads.reserve(loads.size() + 1);
+    }
+    picture_bytes_taken += picture_bytes;
     if (w == 0) w = load->width, h = load->height;
     load->cell_w = w, load->cell_h = h;
     int result = 0;
@@ -206,9 +230,20 @@ static int start_load(const char* path, int count, int columns, int rows, int w,
     return result;
 }
 
+// Running out of memory while a picture is read leaves its handles -1, like
+// any failed load.
+static int start_load_or_fail(const char* path, int count, int columns, int rows, int w, int h, int* handles) {
+    try {
+        return start_load(path, count, columns, rows, w, h, handles);
+    } catch (const std::bad_alloc&) {
+        for (int i = 0; i < count; i++) handles[i] = -1;
+        return -1;
+    }
+}
+
 int load_picture(const char* path, int) {
     int handle = -1;
-    start_load(path, 1, 1, 1, 0, 0, &handle);
+    start_load_or_fail(path, 1, 1, 1, 0, 0, &handle);
     return handle;
 }
 
@@ -216,5 +251,5 @@ int load_picture_sheet(const char* path, int count, int columns, int rows, int w
     if (!handles || count <= 0) return -1;
     for (int i = 0; i < count; i++) handles[i] = -1;
     if (columns <= 0 || rows <= 0 || w <= 0 || h <= 0) return -1;
-    return start_load(path, count, columns, rows, w, h, handles);
+    return start_load_or_fail(path, count, columns, rows, w, h, handles);
 }

@@ -8,11 +8,14 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <sys/stat.h>
 
-// Larger pictures are refused rather than risking a huge allocation from a
-// garbled header.
-constexpr png_uint_32 PNG_MAX_SIDE = 16384;
-constexpr size_t PNG_MAX_PIXELS = (size_t)1 << 26;
+// The game draws on 640 x 480 and its widest sheet is under 4000 pixels wide
+// and holds some 2.2 million pixels: a picture past these bounds is none it can
+// use, and is refused before its pixels (4 bytes each, 16 MB at most) are made.
+constexpr png_uint_32 PNG_MAX_SIDE = 8192;
+constexpr size_t PNG_MAX_PIXELS = (size_t)1 << 22;
 
 struct PngSource {
     const uint8_t* data;
@@ -72,7 +75,12 @@ bool decode_png(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels,
     png_set_read_fn(png, &source, png_read_from_memory);
     std::vector<png_bytep> rows;
     png_uint_32 w = 0, h = 0;
-    bool ok = read_png_image(png, info, &pixels, &rows, &w, &h);
+    bool ok = false;
+    try {
+        ok = read_png_image(png, info, &pixels, &rows, &w, &h);
+    } catch (const std::bad_alloc&) {
+        ok = false;   // no memory for the pixels: the picture is absent
+    }
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok) {
         pixels.clear();
@@ -161,8 +169,12 @@ bool write_png(const char* path, const uint32_t* pixels, int width, int height) 
     std::vector<png_byte> row((size_t)width * 3);
     bool ok = info && write_png_image(png, info, file, pixels, width, height, row.data());
     if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+    if (fflush(file) != 0) ok = false;
+    // a half-written picture is worse than none; but a path that is no regular
+    // file (a device, a FIFO) was never a picture and is not removed
+    struct stat written;
+    bool regular = fstat(fileno(file), &written) == 0 && S_ISREG(written.st_mode);
     if (fclose(file) != 0) ok = false;
-    // a half-written picture is worse than none
-    if (!ok) remove(path);
+    if (!ok && regular) remove(path);
     return ok;
 }

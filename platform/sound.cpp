@@ -5,6 +5,7 @@
 #include "archive/stream.h"
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <strings.h>
 
 Sound* sound_table[MAX_SOUNDS];
@@ -77,9 +78,18 @@ static bool prepare_sound(Sound& sound, const char* path) {
 
 int load_sound(const char* path, int buffers, int flag) {
     if (!path || sound_count == MAX_SOUNDS) return -1;
-    Sound* sound = new Sound{};
+    Sound* sound = new (std::nothrow) Sound{};
+    if (!sound) return -1;
     sound->buffer_count = buffers < 1 ? 1 : buffers > MAX_SOUND_BUFFERS ? MAX_SOUND_BUFFERS : buffers;
-    if (!stream_read_file(path, sound->ogg) || !prepare_sound(*sound, path)) {
+    bool ready = false;
+    try {
+        ready = stream_read_file(path, sound->ogg) && prepare_sound(*sound, path);
+    } catch (const std::bad_alloc&) {
+        ready = false;   // no memory for the sound: it is absent, the game goes on
+    }
+    if (!ready) {
+        for (int b = 0; b < sound->buffer_count; b++)
+            if (sound->buffers[b].decoder_open) ov_clear(&sound->buffers[b].decoder);
         delete sound;
         return -1;
     }

@@ -16,6 +16,11 @@ constexpr int SOUND_STEM_SIZE = 32;
 constexpr int STREAM_CHUNK_FRAMES = 4096;
 // Sounds longer than this stay compressed and are decoded while they play.
 constexpr int STREAM_AFTER_SECONDS = 6;
+// Sample rates a sound may have; other files are refused.
+constexpr long MIN_SAMPLE_RATE = 8000;
+constexpr long MAX_SAMPLE_RATE = 192000;
+// The longest sound decoded whole when its file does not tell its length.
+constexpr int MAX_WHOLE_SECONDS = 60;
 
 // An Ogg file held in memory, read by one decoder.
 struct MemoryReader {

@@ -30,7 +30,10 @@ bool open_decoder(MemoryReader& reader, OggVorbis_File& decoder) {
     reader.position = 0;
     if (ov_open_callbacks(&reader, &decoder, nullptr, 0, callbacks) != 0) return false;
     vorbis_info* info = ov_info(&decoder, -1);
-    if (!info || info->channels < 1 || info->rate < 1) {
+    // The mixer resamples every sound to its own rate in the audio callback: a
+    // rate far outside what recordings use (8 to 192 kHz) would make one
+    // callback decode seconds of sound and stall the playback.
+    if (!info || info->channels < 1 || info->rate < MIN_SAMPLE_RATE || info->rate > MAX_SAMPLE_RATE) {
         ov_clear(&decoder);
         return false;
     }
@@ -88,6 +91,9 @@ constexpr int MAX_HOLES = 16;
 
 bool decode_whole(OggVorbis_File& decoder, std::vector<int16_t>& pcm) {
     pcm.clear();
+    // a file whose length is unknown is decoded whole too; past this it is no
+    // short sound and is refused rather than filling memory
+    const size_t most_samples = (size_t)MAX_SAMPLE_RATE * MAX_WHOLE_SECONDS * 2;
     ogg_int64_t total = ov_pcm_total(&decoder, -1);
     if (total > 0 && total < (ogg_int64_t)1 << 26) pcm.reserve((size_t)total * 2);
     static float stereo[STREAM_CHUNK_FRAMES * 2];
@@ -100,6 +106,7 @@ bool decode_whole(OggVorbis_File& decoder, std::vector<int16_t>& pcm) {
         if (frames < 0) return !pcm.empty();
         if (frames == 0) return true;
         holes = 0;
+        if (pcm.size() + (size_t)frames * 2 > most_samples) return false;
         downmix(planes, ov_info(&decoder, -1)->channels, frames, stereo);
         for (long i = 0; i < frames * 2; i++) pcm.push_back(to_int16(stereo[i]));
     }

@@ -1,5 +1,7 @@
 // config.dat is replaced whole: a temporary file is written, flushed and
-// renamed over the old one, so a crash never leaves a half-written file.
+// renamed over the old one, so a crash never leaves a half-written file; one
+// the player made read-only is kept. Settings fail silently: the game goes on
+// with what it holds in memory.
 #include "shell/settings.h"
 #include "shell/shell_state.h"
 #include "platform/safe_file.h"
@@ -20,6 +22,7 @@ void read_settings() {
     se_volume = 60;
     unsigned char bytes[12];
     int got = read_small_file("config.dat", bytes, sizeof bytes);
+    // missing, unreadable or not a regular file: the defaults
     if (got < 0) return;
     // A short file keeps the defaults for the fields it does not reach.
     int* fields[3] = {&windowed, &bgm_volume, &se_volume};

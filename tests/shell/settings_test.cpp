@@ -1,4 +1,5 @@
 // config.dat: missing, short, over-long, hand-edited and unwritable cases.
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,14 +59,14 @@ TEST(Settings, StoringReplacesTheWholeFileWithTwelveBytes) {
     se_volume = 0;
     store_settings();
     EXPECT_EQ(read_file("config.dat"), ints_le({1, 55, 0}));
-    EXPECT_NE(access("config.dat.tmp", F_OK), 0) << "no temporary file is left behind";
+    EXPECT_EQ(system("test \"$(ls)\" = config.dat"), 0) << "no temporary file is left behind";
 }
 
 TEST(Settings, AFileThatCannotBeWrittenIsNotAnError) {
-    // a folder in the way of the temporary file stops the write even for root
+    // a config.dat without write rights is kept, even for root
     std::string dir = scratch_dir("settings_unwritable");
     write_file(dir + "/config.dat", ints_le({0, 40, 60}));
-    mkdir((dir + "/config.dat.tmp").c_str(), 0755);
+    chmod((dir + "/config.dat").c_str(), 0444);
     InFolder in(dir);
     windowed = 1;
     store_settings();

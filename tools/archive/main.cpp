@@ -3,8 +3,12 @@
 #include "tools/archive/pack.h"
 #include "archive/archive_table.h"
 #include "archive/stream.h"
+#include "platform/safe_file.h"
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,7 +17,8 @@ namespace {
 
 const char* USAGE =
     "usage: velmora-archive COMMAND [--key KEY] ...\n"
-    "  pack DIR OUT.dat      pack the files under DIR (names starting with '.' are left out)\n"
+    "  pack DIR OUT.dat      pack the files under DIR (names starting with '.' are left out; names\n"
+    "                        must be ASCII without '\\', unique regardless of case, at most 64 folders deep)\n"
     "  list ARCHIVE          one line per file: size, packed size or \"stored\", path\n"
     "  extract ARCHIVE DIR   write every file of the archive under DIR\n"
     "  cat ARCHIVE PATH      write one file of the archive to standard output\n"
@@ -28,13 +33,23 @@ const char* USAGE =
 constexpr int FAILED = 1;
 constexpr int BAD_ARGUMENTS = 2;
 
+// A message stays one readable line whatever the names in it: control bytes
+// are shown as '?', and a very long message keeps its start and its end.
+std::string one_short_line(std::string text) {
+    constexpr size_t MOST = 300, HEAD = 150, TAIL = 120;
+    for (char& c : text)
+        if ((unsigned char)c < 0x20 || c == 0x7f) c = '?';
+    if (text.size() > MOST) text = text.substr(0, HEAD) + " ... " + text.substr(text.size() - TAIL);
+    return text;
+}
+
 int fail(const std::string& reason) {
-    fprintf(stderr, "velmora-archive: %s\n", reason.c_str());
+    fprintf(stderr, "velmora-archive: %s\n", one_short_line(reason).c_str());
     return FAILED;
 }
 
 int bad_arguments(const std::string& reason) {
-    fprintf(stderr, "velmora-archive: %s (see --help)\n", reason.c_str());
+    fprintf(stderr, "velmora-archive: %s (see --help)\n", one_short_line(reason).c_str());
     return BAD_ARGUMENTS;
 }
 
@@ -48,9 +63,9 @@ bool parse_number(const char* text, int& value) {
 
 // Opens the archive the user named, with a reason when it cannot be read.
 int open_named_archive(const std::string& path, std::string& reason) {
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE* f = open_regular_file(path.c_str());
     if (!f) {
-        reason = path + ": cannot read";
+        reason = path + ": cannot read (not a readable regular file)";
         return -1;
     }
     fclose(f);
@@ -82,16 +97,42 @@ bool safe_to_extract(const std::string& path) {
     return true;
 }
 
-// Copies one file of the archive to `out`; false when it cannot be read whole.
-bool copy_entry(int archive, const std::string& inside, FILE* out, bool& write_failed) {
+// Copies one file of the archive to `out`; false when it cannot be read
+// whole (a read that ends early is a read error, not the end of the file).
+bool copy_entry(int archive, const std::string& inside, uint32_t size, FILE* out, bool& write_failed) {
     int handle = stream_open_in_archive(archive, inside.c_str());
     if (handle < 0) return false;
     uint8_t chunk[65536];
     size_t n;
-    while ((n = stream_read(handle, chunk, sizeof chunk)) > 0)
+    uint64_t copied = 0;
+    while ((n = stream_read(handle, chunk, sizeof chunk)) > 0) {
         if (fwrite(chunk, 1, n, out) != n) write_failed = true;
+        copied += n;
+    }
     stream_close(handle);
-    return true;
+    return copied == size;
+}
+
+// The first part of `relative` under `folder` that is a symbolic link, or "".
+// Extracting never writes through one: it could point anywhere.
+std::string linked_part(const std::filesystem::path& folder, const std::string& relative) {
+    std::filesystem::path at = folder;
+    for (const auto& part : std::filesystem::path(relative)) {
+        at /= part;
+        struct stat info;
+        if (lstat(at.c_str(), &info) != 0) return "";
+        if (S_ISLNK(info.st_mode)) return at.string();
+    }
+    return "";
+}
+
+// Creates or empties `target` for writing, never following a link at its name.
+FILE* open_target(const std::filesystem::path& target) {
+    int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* out = fdopen(fd, "wb");
+    if (!out) close(fd);
+    return out;
 }
 
 int run_pack(const std::vector<std::string>& args, const PackOptions& options) {
@@ -127,14 +168,18 @@ int run_extract(const std::vector<std::string>& args) {
 
     for (const ArchiveListing& f : files) {
         std::filesystem::path target = std::filesystem::path(args[1]) / f.path;
+        std::string link = linked_part(args[1], f.path);
+        if (!link.empty()) return fail(link + ": a symbolic link, not written through");
         std::error_code ec;
         std::filesystem::create_directories(target.parent_path(), ec);
-        FILE* out = fopen(target.c_str(), "wb");
+        FILE* out = open_target(target);
         if (!out) return fail(target.string() + ": cannot write");
         bool write_failed = false;
-        bool read = copy_entry(archive, f.path, out, write_failed);
+        bool read = copy_entry(archive, f.path, f.entry.size, out, write_failed);
         write_failed = fclose(out) != 0 || write_failed;
-        if (!read) return fail(args[0] + ": " + f.path + ": damaged entry");
+        // a file cut short is worse than none
+        if (!read || write_failed) remove(target.c_str());
+        if (!read) return fail(args[0] + ": " + f.path + ": cannot be read whole");
         if (write_failed) return fail(target.string() + ": cannot write");
     }
     return 0;
@@ -148,7 +193,8 @@ int run_cat(const std::vector<std::string>& args) {
     ArchiveEntry entry;
     if (!find_archive_file(archive, args[1].c_str(), entry)) return fail(args[0] + ": no such entry: " + args[1]);
     bool write_failed = false;
-    if (!copy_entry(archive, args[1], stdout, write_failed)) return fail(args[0] + ": " + args[1] + ": damaged entry");
+    if (!copy_entry(archive, args[1], entry.size, stdout, write_failed))
+        return fail(args[0] + ": " + args[1] + ": cannot be read whole");
     if (write_failed || fflush(stdout) != 0) return fail("standard output: cannot write");
     return 0;
 }
@@ -159,6 +205,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     std::string key = VELMORA_ARCHIVE_KEY;
     PackOptions options;
+    options.ascii_names_only = true;   // names on this system are UTF-8
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         bool has_value = i + 1 < argc;

@@ -1,10 +1,12 @@
 #include "tools/archive/pack.h"
 #include "tools/archive/compress.h"
 #include "archive/archive_format.h"
+#include "archive/archive_table.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <map>
 #include <sys/stat.h>
 #include <vector>
 
@@ -29,7 +31,33 @@ uint64_t filetime_of(const struct stat& info) {
            (uint64_t)info.st_mtim.tv_nsec / 100;
 }
 
-bool read_folder(const std::string& path, PackNode& node, const PackOptions& options, std::string& error) {
+// The reader compares names by their upper case and walks the path with '\\'
+// and '/' as separators and double-byte lead bytes from 0x81: a name it could
+// not give back exactly is refused, so a packed archive never answers with
+// another file's bytes. Nothing is written for such a folder.
+bool name_can_be_read_back(const std::string& name, const std::string& path, const PackOptions& options,
+                           std::string& error) {
+    for (unsigned char c : name) {
+        if (c >= 0x80 && options.ascii_names_only) {
+            error = path + ": name has bytes outside ASCII, which the archive cannot hold";
+            return false;
+        }
+        if (c == '\\') {
+            error = path + ": name holds a backslash, which the archive reads as a separator";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string upper_name(std::string name) {
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+    return name;
+}
+
+bool read_folder(const std::string& path, PackNode& node, int depth, const PackOptions& options,
+                 std::string& error) {
     DIR* dir = opendir(path.c_str());
     if (!dir) {
         error = path + ": cannot read the folder";
@@ -46,17 +74,38 @@ bool read_folder(const std::string& path, PackNode& node, const PackOptions& opt
             break;
         }
         if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) continue;
+        if (!name_can_be_read_back(d->d_name, child_path, options, error)) {
+            ok = false;
+            break;
+        }
         PackNode child{d->d_name, S_ISDIR(info.st_mode), options.time_stamps ? filetime_of(info) : 0, {}};
-        if (child.directory && !read_folder(child_path, child, options, error)) {
+        // the reader lists no deeper (which also ends a folder linked into itself)
+        if (child.directory && depth + 1 > DEEPEST_ARCHIVE_LISTING) {
+            error = child_path + ": folders nested deeper than " + std::to_string(DEEPEST_ARCHIVE_LISTING) +
+                    ", which the archive cannot list";
+            ok = false;
+            break;
+        }
+        if (child.directory && !read_folder(child_path, child, depth + 1, options, error)) {
             ok = false;
             break;
         }
         node.children.push_back(std::move(child));
     }
     closedir(dir);
+    if (!ok) return false;
     std::sort(node.children.begin(), node.children.end(),
               [](const PackNode& a, const PackNode& b) { return a.name < b.name; });
-    return ok;
+    std::map<std::string, const std::string*> seen;   // upper-case name -> the name as written
+    for (const PackNode& child : node.children) {
+        auto [at, fresh] = seen.emplace(upper_name(child.name), &child.name);
+        if (!fresh) {
+            error = path + "/" + child.name + ": differs from " + *at->second +
+                    " only in case, and the archive finds names regardless of case";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -121,7 +170,7 @@ bool pack_folder(const std::string& folder, const std::string& archive_path, con
         return false;
     }
     PackNode root{"", true, 0, {}};
-    if (!read_folder(folder, root, options, error)) return false;
+    if (!read_folder(folder, root, 0, options, error)) return false;
 
     std::string temporary = archive_path + ".tmp";
     ArchiveWriter w{fopen(temporary.c_str(), "wb"), options.key, 0, true};

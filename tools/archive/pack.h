@@ -12,6 +12,11 @@ struct PackOptions {
     ArchiveKey key = make_archive_key(VELMORA_ARCHIVE_KEY);
     bool compress = true;                     // false: every file stored
     bool time_stamps = true;                  // false: zero times, for archives that must come out the same
+    // Names here are UTF-8, which no code page of the archive holds: bytes
+    // from 0x80 would be read back as double-byte characters that can swallow
+    // the separator after them. The tool refuses them; a caller that writes
+    // names in the archive's own code page on purpose may allow them.
+    bool ascii_names_only = false;
 };
 
 // Packs every file under `folder` (names starting with '.' left out, each

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,6 +33,11 @@ std::vector<std::string> data_set_paths(const std::string& root) {
 void load_all(benchmark::State& state, const std::vector<std::string>& paths, bool archives) {
     if (paths.empty()) {
         state.SkipWithError("no data set: build the data_set and data_archive targets first");
+        return;
+    }
+    // archives are looked for only below the working folder, as the game runs
+    if (chdir(BUILD.c_str()) != 0) {
+        state.SkipWithError("cannot enter the build folder");
         return;
     }
     archive_forget_unused();

@@ -5,7 +5,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string folder = [] {
         char name[] = "/tmp/velmora-fuzz-XXXXXX";
-        if (!mkdtemp(name)) abort();
+        // the game looks for archives only below its working folder
+        if (!mkdtemp(name) || chdir(name) != 0) abort();
         return std::string(name);
     }();
     fuzz_archive_input(data, size, folder);

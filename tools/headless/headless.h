@@ -7,20 +7,24 @@
 #include "tools/headless/key_script.h"
 
 struct HeadlessConfig {
-    std::vector<KeyScriptLine> script;   // keys by frame, when not in lockstep
+    KeyScriptIndex script;               // keys by frame, when not in lockstep
     bool lockstep = false;               // keys read a line a frame from standard input
     int frames = -1;                     // stop after this frame; -1 never
     int close_at = -1;                   // the window counts as closed after this frame
     FILE* trace = nullptr;
+    std::string trace_path;              // as named in messages
     std::vector<std::pair<int, std::string>> shots;
     std::string audio_out;
-    int exit_status = 0;                 // 2 when a lockstep line was bad
+    int exit_status = 0;                 // 2 when a lockstep line was bad, 1 when an output failed
 };
 
 extern HeadlessConfig headless;
 
 // Parses the command line into `headless` and enters --dir; false with a one-line reason.
 bool parse_headless_arguments(int argc, char** argv, std::string& error);
+// Reports an output file that cannot be written (one line naming it) and ends
+// the run with exit status 1.
+void output_failed(const std::string& path, const std::string& reason);
 // Runs the game off-screen; the process's exit status.
 int run_headless();
 const char* headless_usage();

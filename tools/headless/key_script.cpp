@@ -1,5 +1,6 @@
 #include "tools/headless/key_script.h"
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -83,8 +84,31 @@ bool parse_key_script(const std::string& text, std::vector<KeyScriptLine>& lines
 }
 
 void keys_for_frame(const std::vector<KeyScriptLine>& lines, int frame, unsigned char* state) {
-    memset(state, 0, 256);
-    for (const KeyScriptLine& l : lines)
-        if (frame >= l.first && frame <= l.last)
-            for (int k : l.keys) state[k & 0xff] = 1;
+    KeyScriptIndex index;
+    index_key_script(lines, index);
+    keys_for_indexed_frame(index, frame, state);
+}
+
+void index_key_script(const std::vector<KeyScriptLine>& lines, KeyScriptIndex& index) {
+    index = KeyScriptIndex{};
+    index.lines = lines;
+    for (int i = 0; i < (int)lines.size(); i++) {
+        index.changes.push_back({lines[i].first, true, i});
+        index.changes.push_back({lines[i].last + 1, false, i});
+    }
+    std::stable_sort(index.changes.begin(), index.changes.end(),
+                     [](const KeyChange& a, const KeyChange& b) { return a.frame < b.frame; });
+}
+
+void keys_for_indexed_frame(KeyScriptIndex& index, int frame, unsigned char* state) {
+    if (frame < index.frame) {
+        index.next = 0;
+        memset(index.held, 0, sizeof index.held);
+    }
+    index.frame = frame;
+    for (; index.next < index.changes.size() && index.changes[index.next].frame <= frame; index.next++) {
+        const KeyChange& change = index.changes[index.next];
+        for (int k : index.lines[change.line].keys) index.held[k & 0xff] += change.down ? 1 : -1;
+    }
+    for (int k = 0; k < 256; k++) state[k] = index.held[k] > 0;
 }

@@ -1,9 +1,9 @@
 #include "tools/headless/headless.h"
 #include "tools/headless/trace.h"
 #include "shell/frame_loop.h"
+#include "platform/safe_file.h"
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static const char* USAGE =
@@ -75,27 +75,38 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
         error = "--keys and --lockstep exclude each other";
         return false;
     }
+    // Everything is checked before any output file is opened, so a bad
+    // argument never empties a trace left from an earlier run.
     // Files named on the command line are taken from where the runner was started.
     if (have_keys) {
-        std::ifstream in(keys);
+        // a FIFO or a device would block or never end: only a regular file is a script
+        FILE* in = open_regular_file(keys.c_str());
         if (!in) {
+            error = "cannot read key script '" + keys + "' (not a readable regular file)";
+            return false;
+        }
+        std::string text;
+        char chunk[65536];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, n);
+        bool read_whole = !ferror(in);
+        fclose(in);
+        if (!read_whole) {
             error = "cannot read key script '" + keys + "'";
             return false;
         }
-        std::stringstream text;
-        text << in.rdbuf();
+        std::vector<KeyScriptLine> lines;
         std::string reason;
-        if (!parse_key_script(text.str(), headless.script, reason)) {
+        if (!parse_key_script(text, lines, reason)) {
             error = keys + ": " + reason;
             return false;
         }
+        index_key_script(lines, headless.script);
     }
-    if (have_trace) {
-        headless.trace = trace == "-" ? stdout : fopen(trace.c_str(), "w");
-        if (!headless.trace) {
-            error = "cannot write trace '" + trace + "'";
-            return false;
-        }
+    struct stat folder;
+    if (!dir.empty() && (stat(dir.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))) {
+        error = "cannot enter --dir '" + dir + "' (no such folder)";
+        return false;
     }
     char here[4096];
     std::string start = getcwd(here, sizeof here) ? here : ".";
@@ -104,25 +115,44 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
     };
     for (auto& shot : headless.shots) absolute(shot.second);
     absolute(headless.audio_out);
+    if (trace != "-") absolute(trace);
     if (!dir.empty() && chdir(dir.c_str()) != 0) {
         error = "cannot enter --dir '" + dir + "'";
         return false;
     }
+    if (have_trace) {
+        headless.trace = trace == "-" ? stdout : fopen(trace.c_str(), "w");
+        headless.trace_path = trace == "-" ? "standard output" : trace;
+        if (!headless.trace) {
+            error = "cannot write trace '" + trace + "'";
+            return false;
+        }
+    }
     return true;
 }
 
+void output_failed(const std::string& path, const std::string& reason) {
+    // the first failure is the one worth naming; the run ends at the next frame
+    if (headless.exit_status != 0) return;
+    fprintf(stderr, "velmora-headless: %s: %s\n", path.c_str(), reason.c_str());
+    headless.exit_status = 1;
+}
+
 static void write_trace() {
+    if (headless.exit_status != 0) return;
     std::string line = trace_line();
     line += '\n';
-    fwrite(line.data(), 1, line.size(), headless.trace);
-    fflush(headless.trace);   // a lockstep driver reads it before answering
+    bool written = fwrite(line.data(), 1, line.size(), headless.trace) == line.size();
+    // flushed every frame: a lockstep driver reads it before answering
+    if (fflush(headless.trace) != 0 || !written) output_failed(headless.trace_path, "cannot write the trace");
 }
 
 int run_headless() {
     after_frame_hook = headless.trace ? write_trace : nullptr;
     int result = game_main();
     after_frame_hook = nullptr;
-    if (headless.trace && headless.trace != stdout) fclose(headless.trace);
+    if (headless.trace && headless.trace != stdout && fclose(headless.trace) != 0)
+        output_failed(headless.trace_path, "cannot write the trace");
     headless.trace = nullptr;
     if (headless.exit_status != 0) return headless.exit_status;
     return result == 0 ? 0 : 1;
