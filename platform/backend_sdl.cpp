@@ -7,7 +7,7 @@
 #include "platform/mixer.h"
 #include "platform/platform.h"
 #include "platform/sound_bank.h"
-#include "shell/frame_loop.h"
+#include "shell/command_line.h"
 #include <SDL2/SDL.h>
 #include <cstring>
 
@@ -229,7 +229,7 @@ void backend_unlock_audio() {
     if (audio_device) SDL_UnlockAudioDevice(audio_device);
 }
 
-int main(int, char**) {
+int main(int argc, char** argv) {
     SDL_SetMainReady();
-    return game_main();
+    return velmora_main(argc, argv);
 }

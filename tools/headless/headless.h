@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 #include "tools/headless/key_script.h"
+#include "shell/replay.h"
 
 struct HeadlessConfig {
     std::vector<KeyScriptLine> script;   // keys by frame, when not in lockstep
@@ -14,6 +15,9 @@ struct HeadlessConfig {
     FILE* trace = nullptr;
     std::vector<std::pair<int, std::string>> shots;
     std::string audio_out;
+    std::string record;                  // --record: where the keys go, made absolute
+    bool replaying = false;              // --replay: keys and data files come from `replay`
+    ReplayFile replay;
     int exit_status = 0;                 // 2 when a lockstep line was bad
 };
 

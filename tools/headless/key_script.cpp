@@ -1,4 +1,5 @@
 #include "tools/headless/key_script.h"
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -87,4 +88,12 @@ void keys_for_frame(const std::vector<KeyScriptLine>& lines, int frame, unsigned
     for (const KeyScriptLine& l : lines)
         if (frame >= l.first && frame <= l.last)
             for (int k : l.keys) state[k & 0xff] = 1;
+}
+
+std::string key_name_by_code(int code) {
+    for (const KeyName& k : KEY_NAMES)
+        if (k.code == code) return k.name;
+    char hex[8];
+    snprintf(hex, sizeof hex, "0x%02X", code & 0xff);
+    return hex;
 }

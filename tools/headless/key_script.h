@@ -16,3 +16,5 @@ bool parse_key_names(const std::string& text, std::vector<int>& keys, std::strin
 bool parse_key_script(const std::string& text, std::vector<KeyScriptLine>& lines, std::string& error);
 // Marks the keys down in `frame`.
 void keys_for_frame(const std::vector<KeyScriptLine>& lines, int frame, unsigned char* state);
+// The name a script writes for a scan code: its key name, else 0xNN.
+std::string key_name_by_code(int code);
