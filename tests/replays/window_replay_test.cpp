@@ -96,9 +96,9 @@ TEST_F(GameWindow, ARunRecordedInTheWindowReplaysOffScreenFrameForFrame) {
     // Records, then its Reset; each time waiting until the scene takes keys
     int now = wait_for_frame(TITLE_READY + 10);
     ASSERT_GE(now, TITLE_READY + 10) << log();
-    xdotool(display, "key --delay 150 Down Down z");
+    xdotool(display, "key --delay 300 Down Down z");
     now = wait_for_frame(frame_now() + 100);
-    xdotool(display, "key --delay 150 Down Down z");
+    xdotool(display, "key --delay 300 Down Down z");
     now = wait_for_frame(frame_now() + 40);
     ASSERT_GT(now, 0) << log();
     xdotool(display, "keydown alt+F4");
