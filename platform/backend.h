@@ -7,6 +7,7 @@
 struct WindowRequest {
     const char* caption;   // nullptr: the library's own caption
     int windowed;          // 0 full screen (the desktop's), 1 a resizable window
+    bool sharp;            // the frame grows by whole multiples only
     const uint32_t* icon;  // 0x00RRGGBB pixels with alpha in the top byte, or nullptr
     int icon_width, icon_height;
 };

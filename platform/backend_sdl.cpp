@@ -3,19 +3,30 @@
 // and the 60-frames-a-second pacing that every duration in the game counts on.
 #define SDL_MAIN_HANDLED
 #include "platform/backend.h"
+#include "platform/backend_sdl_x11.h"
 #include "platform/keymap_sdl.h"
 #include "platform/mixer.h"
 #include "platform/platform.h"
+#include "platform/png_decode.h"
 #include "platform/sound_bank.h"
-#include "shell/frame_loop.h"
+#include "shell/command_line.h"
 #include <SDL2/SDL.h>
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 static SDL_Window* window;
 static SDL_Renderer* renderer;
 static SDL_Texture* frame_texture;
 static SDL_AudioDeviceID audio_device;   // 0 while the game runs silent
 static bool window_closed;
+static bool sharp_pixels;               // whole multiples only
+static const uint32_t* shown_pixels;    // the frame last presented, for screen shots
+static int frames_shown;
+// frames on which a full-screen window is checked to cover the screen (see fit_fullscreen_window)
+constexpr int FIT_CHECK_FRAMES = 30;
+static int fit_checks_left;
+static SDL_Rect window_place;   // where the window was before full screen; SDL may lose it
 // Keys that went down since the keyboard was last read: a tap shorter than a
 // frame still reaches the game as one frame down.
 static unsigned char keys_went_down[256];
@@ -109,6 +120,15 @@ int backend_open(const WindowRequest& request) {
     for (const KeyCode& key : KEYMAP) code_of_scancode[key.scancode] = key.code;
     memset(keys_went_down, 0, sizeof keys_went_down);
     window_closed = false;
+    sharp_pixels = request.sharp;
+    fit_checks_left = FIT_CHECK_FRAMES;
+    window_place = SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH, SCREEN_HEIGHT};
+    if (request.windowed) {
+        SDL_GetWindowPosition(window, &window_place.x, &window_place.y);
+        SDL_GetWindowSize(window, &window_place.w, &window_place.h);
+    }
+    shown_pixels = nullptr;
+    frames_shown = 0;
     open_audio();
     ticks_per_second = SDL_GetPerformanceFrequency();
     pace_start = SDL_GetPerformanceCounter();
@@ -133,12 +153,57 @@ void backend_close() {
     SDL_Quit();
 }
 
+// Alt+Enter: between a window and full screen, for this run only.
+static void toggle_full_screen() {
+    bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!full) {
+        SDL_GetWindowPosition(window, &window_place.x, &window_place.y);
+        SDL_GetWindowSize(window, &window_place.w, &window_place.h);
+    }
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+    if (full) {
+        // a window manager would put the window back; without one it is done here
+        SDL_SetWindowSize(window, window_place.w, window_place.h);
+        SDL_SetWindowPosition(window, window_place.x, window_place.y);
+    }
+    fit_checks_left = FIT_CHECK_FRAMES;
+    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// F12: the frame on screen, at 640 x 480, as the first free velmora-NNNN.png
+// of the working folder (where save.dat lies).
+static void write_screen_shot() {
+    if (!shown_pixels) return;
+    char name[32];
+    for (int number = 1; number <= 9999; number++) {
+        snprintf(name, sizeof name, "velmora-%04d.png", number);
+        if (access(name, F_OK) == 0) continue;
+        if (write_png(name, shown_pixels, SCREEN_WIDTH, SCREEN_HEIGHT))
+            printf("velmora: frame %d written to %s\n", frames_shown, name);
+        else
+            fprintf(stderr, "velmora: cannot write the screen shot %s\n", name);
+        fflush(stdout);
+        return;
+    }
+    fprintf(stderr, "velmora: no free screen shot name is left (velmora-0001.png to velmora-9999.png)\n");
+}
+
+static bool alt_down(const SDL_Keysym& key) { return (key.mod & KMOD_ALT) != 0; }
+
 static void handle_events() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) window_closed = true;
         else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) window_closed = true;
-        else if (event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
+        else if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                                   event.window.event == SDL_WINDOWEVENT_SHOWN))
+            fit_checks_left = FIT_CHECK_FRAMES;
+        else if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_F12) {
+            if (!event.key.repeat) write_screen_shot();
+        } else if (event.type == SDL_KEYDOWN && alt_down(event.key.keysym) &&
+                   (event.key.keysym.scancode == SDL_SCANCODE_RETURN || event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
+            if (!event.key.repeat) toggle_full_screen();
+        } else if (event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
             unsigned char code = code_of_scancode[event.key.keysym.scancode];
             if (code) keys_went_down[code] = 1;
         }
@@ -160,15 +225,19 @@ int backend_read_keys(unsigned char* buf) {
     for (const KeyCode& key : KEYMAP)
         if ((key.scancode < count && state[key.scancode]) || keys_went_down[key.code]) buf[key.code] = 1;
     memset(keys_went_down, 0, sizeof keys_went_down);
+    // F12 belongs to the screen shots, not to the game
+    constexpr int F12_CODE = 0x58;
+    buf[F12_CODE] = 0;
     return 0;
 }
 
 // The frame's place in a window of w x h pixels: 4:3 kept, centred between
-// black bars, at a whole multiple of 640 x 480 whenever at least one fits.
-static SDL_Rect frame_rect(int w, int h) {
+// black bars, as large as fits; sharp pixels keep to whole multiples of
+// 640 x 480 whenever at least one fits.
+static SDL_Rect frame_rect(int w, int h, bool sharp) {
     SDL_Rect r;
     int times = w / SCREEN_WIDTH < h / SCREEN_HEIGHT ? w / SCREEN_WIDTH : h / SCREEN_HEIGHT;
-    if (times >= 1) {
+    if (sharp && times >= 1) {
         r.w = SCREEN_WIDTH * times;
         r.h = SCREEN_HEIGHT * times;
     } else if (w * SCREEN_HEIGHT <= h * SCREEN_WIDTH) {
@@ -211,13 +280,20 @@ void backend_present(const uint32_t* pixels) {
     SDL_UpdateTexture(frame_texture, nullptr, pixels, SCREEN_WIDTH * 4);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
-    SDL_Rect target = frame_rect(w, h);
-    // a window smaller than the frame shrinks it smoothly; whole multiples keep pixels sharp
-    SDL_SetTextureScaleMode(frame_texture, target.w < SCREEN_WIDTH ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_Rect target = frame_rect(w, h, sharp_pixels);
+    // whole multiples keep pixels sharp; any other size is scaled smoothly
+    bool whole = target.w % SCREEN_WIDTH == 0 && target.h % SCREEN_HEIGHT == 0;
+    SDL_SetTextureScaleMode(frame_texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, frame_texture, nullptr, &target);
     SDL_RenderPresent(renderer);
+    shown_pixels = pixels;
+    frames_shown++;
+    if (fit_checks_left > 0) {
+        fit_checks_left--;
+        if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) fit_fullscreen_window(window);
+    }
     wait_for_next_frame();
 }
 
@@ -229,7 +305,7 @@ void backend_unlock_audio() {
     if (audio_device) SDL_UnlockAudioDevice(audio_device);
 }
 
-int main(int, char**) {
+int main(int argc, char** argv) {
     SDL_SetMainReady();
-    return game_main();
+    return velmora_main(argc, argv);
 }

@@ -1,9 +1,41 @@
 #include "platform/safe_file.h"
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// While a replay runs the data files live here: reads come from the recorded
+// contents and writes stay in memory, so a replay never touches the player's files.
+struct FileInMemory {
+    std::string name;
+    std::string bytes;
+    bool present;
+};
+static bool files_in_memory = false;
+static FileInMemory memory_files[4];
+static int memory_file_count = 0;
+
+static FileInMemory* memory_file(const char* name) {
+    for (int i = 0; i < memory_file_count; i++)
+        if (memory_files[i].name == name) return &memory_files[i];
+    if (memory_file_count == (int)(sizeof memory_files / sizeof memory_files[0])) return nullptr;
+    memory_files[memory_file_count] = FileInMemory{name, "", false};
+    return &memory_files[memory_file_count++];
+}
+
+void keep_data_files_in_memory() {
+    files_in_memory = true;
+    memory_file_count = 0;
+}
+
+void set_file_in_memory(const char* name, const unsigned char* bytes, int size) {
+    FileInMemory* f = memory_file(name);
+    if (!f) return;
+    f->present = size >= 0;
+    f->bytes.assign((const char*)bytes, size > 0 ? (size_t)size : 0);
+}
 
 namespace {
 
@@ -68,6 +100,13 @@ FILE* open_regular_file(const char* path) {
 }
 
 int read_small_file(const char* name, unsigned char* bytes, size_t size, std::string* why) {
+    if (files_in_memory) {
+        FileInMemory* f = memory_file(name);
+        if (!f || !f->present) return SMALL_FILE_ABSENT;
+        size_t got = f->bytes.size() < size ? f->bytes.size() : size;
+        memcpy(bytes, f->bytes.data(), got);
+        return (int)got;
+    }
     int fd = open_regular(name);
     if (fd < 0) {
         // only "no such file" is a new start; anything else is a file the game cannot read
@@ -92,6 +131,10 @@ int read_small_file(const char* name, unsigned char* bytes, size_t size, std::st
 }
 
 bool replace_file(const char* name, const unsigned char* bytes, size_t size, std::string* why) {
+    if (files_in_memory) {
+        set_file_in_memory(name, bytes, (int)size);
+        return true;
+    }
     struct stat old;
     bool had_old = lstat(name, &old) == 0;
     if (!had_old && errno != ENOENT) return fail(why, strerror(errno));

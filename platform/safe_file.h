@@ -21,3 +21,9 @@ bool replace_file(const char* name, const unsigned char* bytes, size_t size, std
 // Opens `path` for binary reading when it is a regular file; nullptr for
 // anything else (missing, a folder, a FIFO, a device), without blocking.
 FILE* open_regular_file(const char* path);
+
+// From now on both calls above work on files in memory only (a replay):
+// nothing is read from or written to the disk.
+void keep_data_files_in_memory();
+// The contents of one file in memory; a size of -1 makes it absent.
+void set_file_in_memory(const char* name, const unsigned char* bytes, int size);

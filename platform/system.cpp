@@ -1,6 +1,7 @@
 // Life of the library, the window settings and the frame hand-over to the back-end.
 #include "platform/platform.h"
 #include "platform/backend.h"
+#include "platform/run_options.h"
 #include "platform/screen.h"
 #include "platform/png_decode.h"
 #include "platform/sound_log.h"
@@ -13,6 +14,7 @@ static bool caption_given = false;
 static int window_mode = 0;
 static int window_icon_id = 0;
 static bool library_ready = false;
+RunOptions run_options;
 
 // Icon resources are pictures of the data set.
 static const char* icon_path(int id) {
@@ -39,7 +41,8 @@ int platform_init() {
         icon.clear();
     WindowRequest request{};
     request.caption = caption_given ? window_caption.c_str() : nullptr;
-    request.windowed = window_mode;
+    request.windowed = run_options.window_mode >= 0 ? run_options.window_mode : window_mode;
+    request.sharp = run_options.sharp;
     request.icon = icon.empty() ? nullptr : icon.data();
     request.icon_width = icon_w;
     request.icon_height = icon_h;

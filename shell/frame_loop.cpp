@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 
 void (*after_frame_hook)() = nullptr;
+bool (*keys_read_hook)(unsigned char* keys) = nullptr;
 
 static void run_scene_step() {
     switch (scene) {
@@ -30,6 +31,7 @@ static void run_scene_step() {
 // One frame; false when the loop is to end before the scene steps.
 static bool run_frame() {
     if (read_key_states(key_state) == -1) return false;
+    if (keys_read_hook && !keys_read_hook(key_state)) return false;
     if (scene == SCENE_EXIT) return false;
     if (alt_f4_down()) return false;
     update_key_hold();

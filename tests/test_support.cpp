@@ -1,9 +1,15 @@
 #include "test_support.h"
 #include <cstdio>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 std::string scratch_dir(const std::string& name) {
@@ -102,4 +108,39 @@ int trace_seat(const std::string& line, int seat, const std::string& field) {
     size_t v = value_start(line, field, at);
     if (v == std::string::npos || v > end) return -999999;
     return atoi(line.c_str() + v);
+}
+
+pid_t start_program(const std::vector<std::string>& argv, const std::string& dir,
+                    const std::vector<std::string>& env, const std::string& log) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);   // never outlives the test
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+    for (const std::string& e : env) putenv(strdup(e.c_str()));
+    int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0) {
+        dup2(out, 1);
+        dup2(out, 2);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+int wait_for_exit(pid_t pid, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    for (;;) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        if (std::chrono::steady_clock::now() >= deadline) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void end_program(pid_t pid) {
+    if (wait_for_exit(pid, 0) != -1) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
 }

@@ -1,6 +1,7 @@
 // Helpers shared by the tests: scratch folders, the runner, trace lines.
 #pragma once
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // A fresh empty folder under the build tree, named after the test.
@@ -28,3 +29,12 @@ std::vector<int> trace_ints(const std::string& line, const std::string& field);
 std::vector<std::string> trace_sounds(const std::string& line);
 // The value of `field` inside seat `seat`'s object.
 int trace_seat(const std::string& line, int seat, const std::string& field);
+
+// Child programs (the window game, an X server): started in `dir` (empty: here)
+// with extra environment settings, both output streams to `log`; killed with the test.
+pid_t start_program(const std::vector<std::string>& argv, const std::string& dir,
+                    const std::vector<std::string>& env, const std::string& log);
+// Waits at most `seconds` for the program to end; its raw status, or -1 if it is still running.
+int wait_for_exit(pid_t pid, double seconds);
+// Kills the program unless it has ended.
+void end_program(pid_t pid);

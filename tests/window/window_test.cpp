@@ -22,43 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Starts `argv` in `dir` with extra environment settings; output goes to `log`.
-pid_t start_program(const std::vector<std::string>& argv, const std::string& dir,
-                    const std::vector<std::string>& env, const std::string& log) {
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    prctl(PR_SET_PDEATHSIG, SIGKILL);   // never outlives the test
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    for (const std::string& e : env) putenv(strdup(e.c_str()));
-    int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out >= 0) {
-        dup2(out, 1);
-        dup2(out, 2);
-    }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-}
-
-// Waits at most `seconds` for the program to end; its raw status, or -1 if it is still running.
-int wait_for_exit(pid_t pid, double seconds) {
-    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    int status = 0;
-    for (;;) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return status;
-        if (Clock::now() >= deadline) return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-void end_program(pid_t pid) {
-    if (wait_for_exit(pid, 0) != -1) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
 // A request about a window that is already gone must fail the test, not end it.
 int x_errors = 0;
 int count_x_error(Display*, XErrorEvent*) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 #include "tools/headless/key_script.h"
+#include "shell/replay.h"
 
 struct HeadlessConfig {
     KeyScriptIndex script;               // keys by frame, when not in lockstep
@@ -15,6 +16,9 @@ struct HeadlessConfig {
     std::string trace_path;              // as named in messages
     std::vector<std::pair<int, std::string>> shots;
     std::string audio_out;
+    std::string record;                  // --record: where the keys go, made absolute
+    bool replaying = false;              // --replay: keys and data files come from `replay`
+    ReplayFile replay;
     int exit_status = 0;                 // 2 when a lockstep line was bad, 1 when an output failed
 };
 

@@ -1,4 +1,5 @@
 #include "tools/headless/key_script.h"
+#include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
@@ -111,4 +112,12 @@ void keys_for_indexed_frame(KeyScriptIndex& index, int frame, unsigned char* sta
         for (int k : index.lines[change.line].keys) index.held[k & 0xff] += change.down ? 1 : -1;
     }
     for (int k = 0; k < 256; k++) state[k] = index.held[k] > 0;
+}
+
+std::string key_name_by_code(int code) {
+    for (const KeyName& k : KEY_NAMES)
+        if (k.code == code) return k.name;
+    char hex[8];
+    snprintf(hex, sizeof hex, "0x%02X", code & 0xff);
+    return hex;
 }

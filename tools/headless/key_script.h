@@ -36,3 +36,5 @@ void index_key_script(const std::vector<KeyScriptLine>& lines, KeyScriptIndex& i
 // Marks the keys down in `frame`; frames are asked for in rising order (an
 // earlier frame starts the walk again from the first).
 void keys_for_indexed_frame(KeyScriptIndex& index, int frame, unsigned char* state);
+// The name a script writes for a scan code: its key name, else 0xNN.
+std::string key_name_by_code(int code);

@@ -8,7 +8,8 @@
 
 static const char* USAGE =
     "usage: velmora-headless [--dir DIR] [--keys FILE | --lockstep] [--frames N] [--trace FILE]\n"
-    "                        [--shot N:FILE.png]... [--audio-out FILE.wav] [--close-at N]\n";
+    "                        [--shot N:FILE.png]... [--audio-out FILE.wav] [--close-at N]\n"
+    "                        [--record FILE | --replay FILE]\n";
 
 static bool parse_count(const char* text, int& value) {
     char* end = nullptr;
@@ -20,7 +21,7 @@ static bool parse_count(const char* text, int& value) {
 
 bool parse_headless_arguments(int argc, char** argv, std::string& error) {
     headless = HeadlessConfig{};
-    std::string dir, keys, trace;
+    std::string dir, keys, trace, replay;
     bool have_keys = false, have_trace = false;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
@@ -33,7 +34,8 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
             continue;
         }
         bool takes_value = arg == "--dir" || arg == "--keys" || arg == "--frames" || arg == "--trace" ||
-                           arg == "--shot" || arg == "--audio-out" || arg == "--close-at";
+                           arg == "--shot" || arg == "--audio-out" || arg == "--close-at" ||
+                           arg == "--record" || arg == "--replay";
         if (!takes_value) {
             error = "unknown argument '" + arg + "'";
             return false;
@@ -51,6 +53,11 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
         } else if (arg == "--trace") {
             trace = value;
             have_trace = true;
+        } else if (arg == "--record") {
+            headless.record = value;
+        } else if (arg == "--replay") {
+            replay = value;
+            headless.replaying = true;
         } else if (arg == "--audio-out") {
             headless.audio_out = value;
         } else if (arg == "--frames" || arg == "--close-at") {
@@ -75,6 +82,11 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
         error = "--keys and --lockstep exclude each other";
         return false;
     }
+    if (headless.replaying && (have_keys || headless.lockstep || !headless.record.empty())) {
+        error = "--replay excludes --keys, --lockstep and --record";
+        return false;
+    }
+    if (headless.replaying && !load_replay(replay, headless.replay, error)) return false;
     // Everything is checked before any output file is opened, so a bad
     // argument never empties a trace left from an earlier run.
     // Files named on the command line are taken from where the runner was started.
@@ -116,6 +128,7 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
     for (auto& shot : headless.shots) absolute(shot.second);
     absolute(headless.audio_out);
     if (trace != "-") absolute(trace);
+    absolute(headless.record);
     if (!dir.empty() && chdir(dir.c_str()) != 0) {
         error = "cannot enter --dir '" + dir + "'";
         return false;
@@ -149,7 +162,17 @@ static void write_trace() {
 
 int run_headless() {
     after_frame_hook = headless.trace ? write_trace : nullptr;
+    std::string error;
+    if (headless.replaying) {
+        std::string warning = replay_version_warning(headless.replay);
+        if (!warning.empty()) fprintf(stderr, "velmora-headless: %s\n", warning.c_str());
+        start_replay(headless.replay);
+    } else if (!headless.record.empty() && !start_recording(headless.record, error)) {
+        fprintf(stderr, "velmora-headless: %s\n", error.c_str());
+        return 1;
+    }
     int result = game_main();
+    if (!finish_recording()) result = -1;
     after_frame_hook = nullptr;
     if (headless.trace && headless.trace != stdout && fclose(headless.trace) != 0)
         output_failed(headless.trace_path, "cannot write the trace");

@@ -1,0 +1,17 @@
+// The window game's command line: window mode for this run, the working
+// folder, records and replays, sharp pixels, help and version.
+#pragma once
+#include <string>
+
+struct CommandLine {
+    int window_mode = -1;     // 1 --window, 0 --fullscreen, -1 as config.dat says
+    bool sharp = false;
+    std::string dir, record, replay;
+    bool help = false, version = false;
+};
+
+// False with a one-line reason for an unknown option, a missing value or a clash.
+bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& error);
+const char* velmora_usage();
+// The whole program behind the command line; its exit status.
+int velmora_main(int argc, char** argv);

@@ -1,0 +1,228 @@
+// Recording keys as they are read, and feeding them back in a replay. The frame
+// loop hands every frame's keys to keys_read_hook; pass k of the loop reads the
+// keys of frame k, so both directions simply count the passes.
+#include "shell/replay.h"
+#include "shell/frame_loop.h"
+#include "shell/input.h"
+#include "shell/shell_state.h"
+#include "platform/safe_file.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+constexpr const char* DATA_FILES[2] = {"config.dat", "save.dat"};
+constexpr size_t LARGEST_DATA_COPY = 4096;   // the game reads far less of either file
+
+static int passes = 0;
+
+// ---- the record file's lines
+
+static std::string hex_of(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char b : bytes) {
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
+}
+
+static bool bytes_of_hex(const std::string& text, std::string& bytes) {
+    if (text.size() % 2 != 0 || text.size() > 2 * LARGEST_DATA_COPY) return false;
+    bytes.clear();
+    for (size_t i = 0; i < text.size(); i += 2) {
+        int value = 0;
+        for (int k = 0; k < 2; k++) {
+            char c = text[i + k];
+            int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (digit < 0) return false;
+            value = value * 16 + digit;
+        }
+        bytes += (char)value;
+    }
+    return true;
+}
+
+static std::string data_file_line(const char* name, const DataFileCopy& copy) {
+    return std::string("# ") + name + " " + (copy.present ? hex_of(copy.bytes) : "absent") + "\n";
+}
+
+// "# config.dat HEX" or "# config.dat absent"; an empty file is "# config.dat " with nothing after.
+static bool parse_data_file_line(const std::string& value, DataFileCopy& copy) {
+    copy.present = value != "absent";
+    if (!copy.present) {
+        copy.bytes.clear();
+        return true;
+    }
+    return bytes_of_hex(value, copy.bytes);
+}
+
+static bool parse_end_frame(const std::string& value, int& frame) {
+    if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos) return false;
+    frame = atoi(value.c_str());
+    return true;
+}
+
+bool parse_replay(const std::string& whole, ReplayFile& replay, std::string& error) {
+    replay = ReplayFile{};
+    // what follows the last newline is a line the recording never finished
+    size_t complete = whole.rfind('\n');
+    std::string text = complete == std::string::npos ? "" : whole.substr(0, complete + 1);
+    if (!parse_key_script(text, replay.keys, error)) return false;
+    for (const KeyScriptLine& line : replay.keys) replay.last_frame = std::max(replay.last_frame, line.last);
+
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); number++) {
+        if (line.rfind("# ", 0) != 0) continue;
+        size_t space = line.find(' ', 2);
+        std::string word = line.substr(2, space == std::string::npos ? std::string::npos : space - 2);
+        std::string value = space == std::string::npos ? "" : line.substr(space + 1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\r')) value.pop_back();
+        bool ok = true;
+        if (word == "version") replay.version = value;
+        else if (word == DATA_FILES[0]) ok = parse_data_file_line(value, replay.config);
+        else if (word == DATA_FILES[1]) ok = parse_data_file_line(value, replay.save);
+        else if (word == "end") {
+            ok = parse_end_frame(value, replay.last_frame);
+            replay.closed = ok;
+        }
+        if (!ok) {
+            error = "line " + std::to_string(number) + ": bad " + word + " line";
+            return false;
+        }
+        if (replay.closed) break;   // whatever follows the closing line is not part of the run
+    }
+    return true;
+}
+
+bool load_replay(const std::string& path, ReplayFile& replay, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read replay '" + path + "'";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string reason;
+    if (!parse_replay(text.str(), replay, reason)) {
+        error = path + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
+std::string replay_version_warning(const ReplayFile& replay) {
+    if (replay.version == VELMORA_VERSION) return "";
+    std::string recorded = replay.version.empty() ? "an unknown version" : "version " + replay.version;
+    return "this replay was recorded by " + recorded + " of the game, this is version " VELMORA_VERSION
+           "; its frames may differ";
+}
+
+std::string path_from_here(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char here[4096];
+    return getcwd(here, sizeof here) ? std::string(here) + "/" + path : path;
+}
+
+// ---- replay
+
+static std::vector<KeyScriptLine> replay_keys;   // sorted by first frame
+static size_t next_replay_line = 0;
+static std::vector<const KeyScriptLine*> lines_down;   // lines whose frames include this pass
+static int replay_last_frame = 0;
+
+static bool replay_frame_keys(unsigned char* keys) {
+    passes++;
+    if (passes > replay_last_frame) return false;   // the run ended here
+    // the keyboard only ends the replay
+    bool alt_f4 = (keys[KEY_LALT] || keys[KEY_RALT]) && keys[KEY_F4];
+    while (next_replay_line < replay_keys.size() && replay_keys[next_replay_line].first <= passes)
+        lines_down.push_back(&replay_keys[next_replay_line++]);
+    lines_down.erase(std::remove_if(lines_down.begin(), lines_down.end(),
+                                    [](const KeyScriptLine* l) { return l->last < passes; }),
+                     lines_down.end());
+    memset(keys, 0, 256);
+    for (const KeyScriptLine* l : lines_down)
+        for (int k : l->keys) keys[k & 0xff] = 1;
+    if (alt_f4) keys[KEY_LALT] = keys[KEY_F4] = 1;
+    return true;
+}
+
+void start_replay(const ReplayFile& replay) {
+    keep_data_files_in_memory();
+    const DataFileCopy* copies[2] = {&replay.config, &replay.save};
+    for (int i = 0; i < 2; i++)
+        set_file_in_memory(DATA_FILES[i], (const unsigned char*)copies[i]->bytes.data(),
+                           copies[i]->present ? (int)copies[i]->bytes.size() : -1);
+    replay_keys = replay.keys;
+    std::stable_sort(replay_keys.begin(), replay_keys.end(),
+                     [](const KeyScriptLine& a, const KeyScriptLine& b) { return a.first < b.first; });
+    next_replay_line = 0;
+    lines_down.clear();
+    lines_down.reserve(replay_keys.size());
+    replay_last_frame = replay.last_frame;
+    passes = 0;
+    keys_read_hook = replay_frame_keys;
+}
+
+// ---- recording
+
+static FILE* record_file = nullptr;
+static bool record_failed = false;
+
+static void write_record(const std::string& text) {
+    if (!record_file || record_failed) return;
+    // flushed line by line, so a crash keeps every frame written so far
+    if (fwrite(text.data(), 1, text.size(), record_file) != text.size() || fflush(record_file) != 0) {
+        record_failed = true;
+        fprintf(stderr, "velmora: the record could not be written further\n");
+    }
+}
+
+static bool record_frame_keys(unsigned char* keys) {
+    passes++;
+    std::string line;
+    for (int k = 0; k < 256; k++)
+        if (keys[k]) line += " " + key_name_by_code(k);
+    if (!line.empty()) write_record(std::to_string(passes) + line + "\n");
+    return true;
+}
+
+static DataFileCopy copy_of_data_file(const char* name) {
+    DataFileCopy copy;
+    unsigned char bytes[LARGEST_DATA_COPY];
+    int got = read_small_file(name, bytes, sizeof bytes);
+    copy.present = got >= 0;
+    if (got > 0) copy.bytes.assign((const char*)bytes, (size_t)got);
+    return copy;
+}
+
+bool start_recording(const std::string& path, std::string& error) {
+    record_file = fopen(path.c_str(), "w");
+    record_failed = false;
+    if (!record_file) {
+        error = "cannot write record '" + path + "'";
+        return false;
+    }
+    write_record("# Velmora record: the keys down in each frame; replay with --replay\n"
+                 "# version " VELMORA_VERSION "\n");
+    for (const char* name : DATA_FILES) write_record(data_file_line(name, copy_of_data_file(name)));
+    passes = 0;
+    keys_read_hook = record_frame_keys;
+    if (record_failed) error = "cannot write record '" + path + "'";
+    return !record_failed;
+}
+
+bool finish_recording() {
+    if (!record_file) return true;
+    write_record("# end " + std::to_string(frame_count) + "\n");
+    bool ok = fclose(record_file) == 0 && !record_failed;
+    record_file = nullptr;
+    keys_read_hook = nullptr;
+    return ok;
+}
