@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -12,8 +13,9 @@ struct Ran {
     std::string out, err;
 };
 
+// Each test process runs in a folder of its own: ctest runs the tests side by side.
 Ran run_velmora(const std::string& args) {
-    std::string dir = std::string(VELMORA_BINARY_DIR) + "/test-scratch";
+    std::string dir = std::string(VELMORA_BINARY_DIR) + "/test-scratch/command-line-" + std::to_string(getpid());
     std::string command = "cd '" + dir + "' && DISPLAY= '" + std::string(VELMORA_BINARY_DIR) + "/velmora' " + args +
                           " >cl.out 2>cl.err </dev/null";
     int raw = system(("mkdir -p '" + dir + "' && " + command).c_str());
