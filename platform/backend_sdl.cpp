@@ -3,17 +3,21 @@
 // and the 60-frames-a-second pacing that every duration in the game counts on.
 #define SDL_MAIN_HANDLED
 #include "platform/backend.h"
+#include "platform/data_paths.h"
 #include "platform/keymap_sdl.h"
 #include "platform/mixer.h"
 #include "platform/platform.h"
 #include "platform/sound_bank.h"
 #include "shell/frame_loop.h"
 #include <SDL2/SDL.h>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 static SDL_Window* window;
 static SDL_Renderer* renderer;
 static SDL_Texture* frame_texture;
+static std::string window_failure;   // why no window could be opened, for the one-line message
 static SDL_AudioDeviceID audio_device;   // 0 while the game runs silent
 static bool window_closed;
 // Keys that went down since the keyboard was last read: a tap shorter than a
@@ -77,12 +81,16 @@ static uint64_t paced_frames;      // frames presented since pace_start
 
 int backend_open(const WindowRequest& request) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return -1;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        window_failure = SDL_GetError();
+        return -1;
+    }
     // With no display SDL falls back to drivers that show nothing: the game would
     // run unseen and could not be closed. Only someone who asked SDL for one gets it.
     const char* video = SDL_GetCurrentVideoDriver();
     bool invisible = video && (strcmp(video, "offscreen") == 0 || strcmp(video, "dummy") == 0 || strcmp(video, "evdev") == 0);
     if (invisible && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+        window_failure = std::string("no display found (SDL offers only its '") + video + "' driver, which shows nothing)";
         SDL_Quit();
         return -1;
     }
@@ -95,6 +103,7 @@ int backend_open(const WindowRequest& request) {
         frame_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                           SCREEN_WIDTH, SCREEN_HEIGHT);
     if (!frame_texture) {
+        window_failure = SDL_GetError();
         backend_close();
         return -1;
     }
@@ -229,7 +238,15 @@ void backend_unlock_audio() {
     if (audio_device) SDL_UnlockAudioDevice(audio_device);
 }
 
-int main(int, char**) {
+int main(int argc, char** argv) {
     SDL_SetMainReady();
-    return game_main();
+    std::string problem;
+    if (!enter_file_folders(dir_option_of(argc, argv), true, problem)) {
+        fprintf(stderr, "velmora: %s\n", problem.c_str());
+        return 1;
+    }
+    int result = game_main();
+    if (result != -1) return result;
+    fprintf(stderr, "velmora: cannot open a window: %s\n", window_failure.c_str());
+    return 1;
 }

@@ -15,6 +15,7 @@ struct HeadlessConfig {
     std::string trace_path;              // as named in messages
     std::vector<std::pair<int, std::string>> shots;
     std::string audio_out;
+    bool dir_given = false;              // --dir named the working folder
     int exit_status = 0;                 // 2 when a lockstep line was bad, 1 when an output failed
 };
 
