@@ -4,7 +4,7 @@
 #define SDL_MAIN_HANDLED
 #include "platform/backend.h"
 #include "platform/data_paths.h"
-#include "platform/keymap_sdl.h"
+#include "platform/key_layout.h"
 #include "platform/mixer.h"
 #include "platform/platform.h"
 #include "platform/sound_bank.h"
@@ -65,6 +65,12 @@ static void open_audio() {
     }
 }
 
+// The game key of every key under the current layout (read again when the player changes it).
+static void read_keyboard_layout() {
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; scancode++)
+        code_of_scancode[scancode] = game_key_of((SDL_Scancode)scancode, SDL_GetKeyFromScancode((SDL_Scancode)scancode));
+}
+
 static void set_icon(const WindowRequest& request) {
     if (!request.icon || request.icon_width <= 0 || request.icon_height <= 0) return;
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom((void*)request.icon, request.icon_width,
@@ -114,8 +120,7 @@ int backend_open(const WindowRequest& request) {
     if (!request.windowed) SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
 
-    memset(code_of_scancode, 0, sizeof code_of_scancode);
-    for (const KeyCode& key : KEYMAP) code_of_scancode[key.scancode] = key.code;
+    read_keyboard_layout();
     memset(keys_went_down, 0, sizeof keys_went_down);
     window_closed = false;
     open_audio();
@@ -147,6 +152,7 @@ static void handle_events() {
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) window_closed = true;
         else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) window_closed = true;
+        else if (event.type == SDL_KEYMAPCHANGED) read_keyboard_layout();
         else if (event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
             unsigned char code = code_of_scancode[event.key.keysym.scancode];
             if (code) keys_went_down[code] = 1;
@@ -166,8 +172,10 @@ int backend_read_keys(unsigned char* buf) {
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
     memset(buf, 0, 256);
-    for (const KeyCode& key : KEYMAP)
-        if ((key.scancode < count && state[key.scancode]) || keys_went_down[key.code]) buf[key.code] = 1;
+    for (int scancode = 0; scancode < count && scancode < SDL_NUM_SCANCODES; scancode++)
+        if (state[scancode] && code_of_scancode[scancode]) buf[code_of_scancode[scancode]] = 1;
+    for (int code = 1; code < 256; code++)
+        if (keys_went_down[code]) buf[code] = 1;
     memset(keys_went_down, 0, sizeof keys_went_down);
     return 0;
 }
