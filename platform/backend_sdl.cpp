@@ -4,6 +4,7 @@
 #define SDL_MAIN_HANDLED
 #include "platform/backend.h"
 #include "platform/data_paths.h"
+#include "platform/gamepad.h"
 #include "platform/key_layout.h"
 #include "platform/mixer.h"
 #include "platform/platform.h"
@@ -121,6 +122,7 @@ int backend_open(const WindowRequest& request) {
     SDL_StopTextInput();
 
     read_keyboard_layout();
+    gamepad_open();
     memset(keys_went_down, 0, sizeof keys_went_down);
     window_closed = false;
     open_audio();
@@ -138,6 +140,7 @@ void backend_close() {
         SDL_AudioQuit();
     }
     sound_release_all();
+    gamepad_close();
     if (frame_texture) SDL_DestroyTexture(frame_texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -150,6 +153,7 @@ void backend_close() {
 static void handle_events() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        gamepad_handle_event(event);
         if (event.type == SDL_QUIT) window_closed = true;
         else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) window_closed = true;
         else if (event.type == SDL_KEYMAPCHANGED) read_keyboard_layout();
@@ -176,6 +180,7 @@ int backend_read_keys(unsigned char* buf) {
         if (state[scancode] && code_of_scancode[scancode]) buf[code_of_scancode[scancode]] = 1;
     for (int code = 1; code < 256; code++)
         if (keys_went_down[code]) buf[code] = 1;
+    gamepad_add_keys(buf);
     memset(keys_went_down, 0, sizeof keys_went_down);
     return 0;
 }
