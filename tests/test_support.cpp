@@ -1,8 +1,12 @@
 #include "test_support.h"
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,4 +106,30 @@ int trace_seat(const std::string& line, int seat, const std::string& field) {
     size_t v = value_start(line, field, at);
     if (v == std::string::npos || v > end) return -999999;
     return atoi(line.c_str() + v);
+}
+
+pid_t start_virtual_display(std::string& display, int& report_pipe) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        close(fds[0]);
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 2);
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               (char*)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    // the number comes in more than one write
+    report_pipe = fds[0];
+    fcntl(report_pipe, F_SETFD, FD_CLOEXEC);
+    std::string number;
+    pollfd p{report_pipe, POLLIN, 0};
+    char c = 0;
+    while (c != '\n' && poll(&p, 1, 20000) == 1 && read(report_pipe, &c, 1) == 1) number += c;
+    display = ":" + std::to_string(atoi(number.c_str()));
+    return number.empty() ? -1 : pid;
 }

@@ -1,6 +1,7 @@
 // Helpers shared by the tests: scratch folders, the runner, trace lines.
 #pragma once
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // A fresh empty folder under the build tree, named after the test.
@@ -28,3 +29,8 @@ std::vector<int> trace_ints(const std::string& line, const std::string& field);
 std::vector<std::string> trace_sounds(const std::string& line);
 // The value of `field` inside seat `seat`'s object.
 int trace_seat(const std::string& line, int seat, const std::string& field);
+
+// Starts Xvfb on a display number it picks itself; the server ends with the
+// test process. Its pid (-1 when it did not start), the display name (":N")
+// and the pipe it reported on, which stays open for the server's whole life.
+pid_t start_virtual_display(std::string& display, int& report_pipe);
