@@ -4,20 +4,24 @@
 #define SDL_MAIN_HANDLED
 #include "platform/backend.h"
 #include "platform/backend_sdl_x11.h"
-#include "platform/keymap_sdl.h"
+#include "platform/gamepad.h"
+#include "platform/key_layout.h"
 #include "platform/mixer.h"
 #include "platform/platform.h"
 #include "platform/png_decode.h"
+#include "platform/safe_file.h"
 #include "platform/sound_bank.h"
 #include "shell/command_line.h"
 #include <SDL2/SDL.h>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 static SDL_Window* window;
 static SDL_Renderer* renderer;
 static SDL_Texture* frame_texture;
+static std::string window_failure;   // why no window could be opened, for the one-line message
 static SDL_AudioDeviceID audio_device;   // 0 while the game runs silent
 static bool window_closed;
 static bool sharp_pixels;               // whole multiples only
@@ -72,6 +76,12 @@ static void open_audio() {
     }
 }
 
+// The game key of every key under the current layout (read again when the player changes it).
+static void read_keyboard_layout() {
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; scancode++)
+        code_of_scancode[scancode] = game_key_of((SDL_Scancode)scancode, SDL_GetKeyFromScancode((SDL_Scancode)scancode));
+}
+
 static void set_icon(const WindowRequest& request) {
     if (!request.icon || request.icon_width <= 0 || request.icon_height <= 0) return;
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom((void*)request.icon, request.icon_width,
@@ -88,12 +98,16 @@ static uint64_t paced_frames;      // frames presented since pace_start
 
 int backend_open(const WindowRequest& request) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return -1;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        window_failure = SDL_GetError();
+        return -1;
+    }
     // With no display SDL falls back to drivers that show nothing: the game would
     // run unseen and could not be closed. Only someone who asked SDL for one gets it.
     const char* video = SDL_GetCurrentVideoDriver();
     bool invisible = video && (strcmp(video, "offscreen") == 0 || strcmp(video, "dummy") == 0 || strcmp(video, "evdev") == 0);
     if (invisible && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+        window_failure = std::string("no display found (SDL offers only its '") + video + "' driver, which shows nothing)";
         SDL_Quit();
         return -1;
     }
@@ -106,6 +120,7 @@ int backend_open(const WindowRequest& request) {
         frame_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                           SCREEN_WIDTH, SCREEN_HEIGHT);
     if (!frame_texture) {
+        window_failure = SDL_GetError();
         backend_close();
         return -1;
     }
@@ -116,8 +131,8 @@ int backend_open(const WindowRequest& request) {
     if (!request.windowed) SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
 
-    memset(code_of_scancode, 0, sizeof code_of_scancode);
-    for (const KeyCode& key : KEYMAP) code_of_scancode[key.scancode] = key.code;
+    read_keyboard_layout();
+    gamepad_open();
     memset(keys_went_down, 0, sizeof keys_went_down);
     window_closed = false;
     sharp_pixels = request.sharp;
@@ -144,6 +159,7 @@ void backend_close() {
         SDL_AudioQuit();
     }
     sound_release_all();
+    gamepad_close();
     if (frame_texture) SDL_DestroyTexture(frame_texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -174,9 +190,11 @@ static void toggle_full_screen() {
 // of the working folder (where save.dat lies).
 static void write_screen_shot() {
     if (!shown_pixels) return;
-    char name[32];
+    char file[32];
     for (int number = 1; number <= 9999; number++) {
-        snprintf(name, sizeof name, "velmora-%04d.png", number);
+        snprintf(file, sizeof file, "velmora-%04d.png", number);
+        std::string path = path_in_small_file_folder(file);   // beside save.dat
+        const char* name = path.c_str();
         if (access(name, F_OK) == 0) continue;
         if (write_png(name, shown_pixels, SCREEN_WIDTH, SCREEN_HEIGHT))
             printf("velmora: frame %d written to %s\n", frames_shown, name);
@@ -193,6 +211,7 @@ static bool alt_down(const SDL_Keysym& key) { return (key.mod & KMOD_ALT) != 0; 
 static void handle_events() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        gamepad_handle_event(event);
         if (event.type == SDL_QUIT) window_closed = true;
         else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) window_closed = true;
         else if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -203,6 +222,8 @@ static void handle_events() {
         } else if (event.type == SDL_KEYDOWN && alt_down(event.key.keysym) &&
                    (event.key.keysym.scancode == SDL_SCANCODE_RETURN || event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
             if (!event.key.repeat) toggle_full_screen();
+        } else if (event.type == SDL_KEYMAPCHANGED) {
+            read_keyboard_layout();
         } else if (event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
             unsigned char code = code_of_scancode[event.key.keysym.scancode];
             if (code) keys_went_down[code] = 1;
@@ -222,8 +243,11 @@ int backend_read_keys(unsigned char* buf) {
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
     memset(buf, 0, 256);
-    for (const KeyCode& key : KEYMAP)
-        if ((key.scancode < count && state[key.scancode]) || keys_went_down[key.code]) buf[key.code] = 1;
+    for (int scancode = 0; scancode < count && scancode < SDL_NUM_SCANCODES; scancode++)
+        if (state[scancode] && code_of_scancode[scancode]) buf[code_of_scancode[scancode]] = 1;
+    for (int code = 1; code < 256; code++)
+        if (keys_went_down[code]) buf[code] = 1;
+    gamepad_add_keys(buf);
     memset(keys_went_down, 0, sizeof keys_went_down);
     // F12 belongs to the screen shots, not to the game
     constexpr int F12_CODE = 0x58;
@@ -307,5 +331,8 @@ void backend_unlock_audio() {
 
 int main(int argc, char** argv) {
     SDL_SetMainReady();
-    return velmora_main(argc, argv);
+    int result = velmora_main(argc, argv);
+    if (result != -1) return result;
+    fprintf(stderr, "velmora: cannot open a window: %s\n", window_failure.c_str());
+    return 1;
 }

@@ -89,7 +89,18 @@ mode_t new_file_mode(bool had_old, const struct stat& old) {
     return 0666 & ~mask;
 }
 
+std::string small_file_folder;
+
+std::string small_file_path(const char* name) {
+    if (small_file_folder.empty() || name[0] == '/') return name;
+    return small_file_folder + "/" + name;
+}
+
 }  // namespace
+
+void set_small_file_folder(const std::string& folder) { small_file_folder = folder; }
+
+std::string path_in_small_file_folder(const char* name) { return small_file_path(name); }
 
 FILE* open_regular_file(const char* path) {
     int fd = open_regular(path);
@@ -107,7 +118,7 @@ int read_small_file(const char* name, unsigned char* bytes, size_t size, std::st
         memcpy(bytes, f->bytes.data(), got);
         return (int)got;
     }
-    int fd = open_regular(name);
+    int fd = open_regular(small_file_path(name).c_str());
     if (fd < 0) {
         // only "no such file" is a new start; anything else is a file the game cannot read
         if (errno == ENOENT) return SMALL_FILE_ABSENT;
@@ -130,11 +141,13 @@ int read_small_file(const char* name, unsigned char* bytes, size_t size, std::st
     return (int)got;
 }
 
-bool replace_file(const char* name, const unsigned char* bytes, size_t size, std::string* why) {
+bool replace_file(const char* given_name, const unsigned char* bytes, size_t size, std::string* why) {
     if (files_in_memory) {
-        set_file_in_memory(name, bytes, (int)size);
+        set_file_in_memory(given_name, bytes, (int)size);
         return true;
     }
+    std::string path = small_file_path(given_name);
+    const char* name = path.c_str();
     struct stat old;
     bool had_old = lstat(name, &old) == 0;
     if (!had_old && errno != ENOENT) return fail(why, strerror(errno));

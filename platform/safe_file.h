@@ -18,6 +18,12 @@ int read_small_file(const char* name, unsigned char* bytes, size_t size, std::st
 // or that the player made read-only is left alone. False with `why` on failure.
 bool replace_file(const char* name, const unsigned char* bytes, size_t size, std::string* why = nullptr);
 
+// The folder the two small files live in ("" = the working folder); a name
+// that is not absolute is taken inside it.
+void set_small_file_folder(const std::string& folder);
+// Where a file named `name` lives in that folder.
+std::string path_in_small_file_folder(const char* name);
+
 // Opens `path` for binary reading when it is a regular file; nullptr for
 // anything else (missing, a folder, a FIFO, a device), without blocking.
 FILE* open_regular_file(const char* path);

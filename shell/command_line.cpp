@@ -1,8 +1,10 @@
 #include "shell/command_line.h"
 #include "shell/frame_loop.h"
 #include "shell/replay.h"
+#include "platform/data_paths.h"
 #include "platform/run_options.h"
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static const char* USAGE =
@@ -72,9 +74,18 @@ int velmora_main(int argc, char** argv) {
         return 2;
     }
     std::string record = path_from_here(line.record);
-    if (!line.dir.empty() && chdir(line.dir.c_str()) != 0) {
+    struct stat folder;
+    if (!line.dir.empty() && (stat(line.dir.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))) {
         fprintf(stderr, "velmora: cannot enter --dir '%s'\n", line.dir.c_str());
         return 2;
+    }
+    // the data folder and the folder of config.dat and save.dat: --dir, the
+    // start folder when it holds a data set, else the installed data and the
+    // player's data folder
+    std::string problem;
+    if (!enter_file_folders(line.dir.empty() ? nullptr : line.dir.c_str(), true, problem)) {
+        fprintf(stderr, "velmora: %s\n", problem.c_str());
+        return 1;
     }
     run_options.window_mode = line.window_mode;
     run_options.sharp = line.sharp;

@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include <csignal>
 #include <cstdio>
 #include <chrono>
 #include <csignal>
@@ -6,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -143,4 +145,30 @@ void end_program(pid_t pid) {
     if (wait_for_exit(pid, 0) != -1) return;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+}
+
+pid_t start_virtual_display(std::string& display, int& report_pipe) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        close(fds[0]);
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 2);
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               (char*)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    // the number comes in more than one write
+    report_pipe = fds[0];
+    fcntl(report_pipe, F_SETFD, FD_CLOEXEC);
+    std::string number;
+    pollfd p{report_pipe, POLLIN, 0};
+    char c = 0;
+    while (c != '\n' && poll(&p, 1, 20000) == 1 && read(report_pipe, &c, 1) == 1) number += c;
+    display = ":" + std::to_string(atoi(number.c_str()));
+    return number.empty() ? -1 : pid;
 }

@@ -38,3 +38,7 @@ pid_t start_program(const std::vector<std::string>& argv, const std::string& dir
 int wait_for_exit(pid_t pid, double seconds);
 // Kills the program unless it has ended.
 void end_program(pid_t pid);
+// Starts Xvfb on a display number it picks itself; the server ends with the
+// test process. Its pid (-1 when it did not start), the display name (":N")
+// and the pipe it reported on, which stays open for the server's whole life.
+pid_t start_virtual_display(std::string& display, int& report_pipe);

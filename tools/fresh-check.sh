@@ -111,7 +111,10 @@ mount_in tmpfs tmpfs /dev/shm
 
 echo "fresh-check: commit $commit, running: $test_command"
 chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb LANG=C.UTF-8 \
-  sh -c "cd /src/velmora && $test_command" >"$work/run.log" 2>&1
+  sh -c "cd /src/velmora && $test_command" >"$work/run.log" 2>&1 &
+# waited for in the background, so a signal cleans up at once rather than
+# after the whole test run
+wait $!
 result=$?
 elapsed=$(( $(date +%s) - start ))
 tail -n 15 "$work/run.log"

@@ -64,7 +64,8 @@ write_keys() {
 }
 
 # From the trace on standard input: last frame, frame the match ended (phase
-# 4), frame of its result (phase 5), winner, frames the match ran.
+# 4), frame of its result (phase 5), winner, frames the match ran, and the
+# skills used (the skill shown when a skill turn starts), comma-separated.
 read_trace() {
     awk '
     function field(name,   m) {
@@ -78,12 +79,20 @@ read_trace() {
             if (!start) start = frame
             if (phase == 4 && !ended) ended = frame
             if (phase == 5 && !result) { result = frame; winner = field("turn_seat") }
+            active = field("skill_active")
+            if (active == 1 && last_active != 1) used[field("menu_index")] = 1
+            last_active = active
         }
     }
-    END { printf "%d %d %d %s %d\n", frame, ended, result, (winner == "" ? "-" : winner), (ended ? ended - start : 0) }'
+    END {
+        skills = ""
+        for (s in used) skills = skills (skills == "" ? "" : ",") s
+        printf "%d %d %d %s %d %s\n", frame, ended, result, (winner == "" ? "-" : winner), (ended ? ended - start : 0), (skills == "" ? "-" : skills)
+    }'
 }
 
 finished=0; failures=0; total_frames=0; match_frames=0
+declare -A skills_seen
 for ((run = 1; run <= count; run++)); do
     dir=$work/run$run
     mkdir -p "$dir"
@@ -94,7 +103,8 @@ for ((run = 1; run <= count; run++)); do
     "$runner" --dir "$dir" --keys "$dir/keys.txt" --frames $last_frame --trace - 2> "$dir/stderr" |
         read_trace > "$dir/summary"
     status=${PIPESTATUS[0]}
-    read -r frames ended result winner played < "$dir/summary"
+    read -r frames ended result winner played skills < "$dir/summary"
+    for s in ${skills//,/ }; do [ "$s" != - ] && skills_seen[$s]=1; done
     sanitizer=no
     grep -qE "AddressSanitizer|LeakSanitizer|runtime error|UndefinedBehavior" "$dir/stderr" && sanitizer=YES
     ok=yes
@@ -108,5 +118,6 @@ for ((run = 1; run <= count; run++)); do
         head -c 2000 "$dir/stderr"
     fi
 done
+echo "soak: skills used: $(printf '%s\n' "${!skills_seen[@]}" | sort -n | tr '\n' ' ')"
 echo "soak: $finished of $count matches finished, $failures failed; $total_frames frames in all, $match_frames in matches (seed $seed)"
 ((failures == 0))

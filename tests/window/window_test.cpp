@@ -37,29 +37,8 @@ std::string display_name;
 class WindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        xvfb_pid = fork();
-        if (xvfb_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(fds[0]);
-            int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 2);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   (char*)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        // the number comes in more than one write; the pipe stays open for the server's whole life
-        xvfb_pipe = fds[0];
-        fcntl(xvfb_pipe, F_SETFD, FD_CLOEXEC);
-        std::string number;
-        pollfd p{xvfb_pipe, POLLIN, 0};
-        char c = 0;
-        while (c != '\n' && poll(&p, 1, 20000) == 1 && read(xvfb_pipe, &c, 1) == 1) number += c;
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display_name = ":" + std::to_string(atoi(number.c_str()));
+        xvfb_pid = start_virtual_display(display_name, xvfb_pipe);
+        ASSERT_GT(xvfb_pid, 0) << "Xvfb did not start";
     }
     static void TearDownTestSuite() {
         if (xvfb_pid > 0) {

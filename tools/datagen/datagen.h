@@ -6,3 +6,5 @@
 bool generate_pictures(const std::string& text_dir, const std::string& out_dir);
 // Effects into out_dir/se, music into out_dir/bgm.
 bool generate_sounds(const std::string& out_dir);
+// The desktop icon in every size, as out_dir/hicolor/NxN/apps/velmora.png.
+bool generate_desktop_icons(const std::string& out_dir);

@@ -19,6 +19,7 @@ struct HeadlessConfig {
     std::string record;                  // --record: where the keys go, made absolute
     bool replaying = false;              // --replay: keys and data files come from `replay`
     ReplayFile replay;
+    bool dir_given = false;              // --dir named the working folder
     int exit_status = 0;                 // 2 when a lockstep line was bad, 1 when an output failed
 };
 

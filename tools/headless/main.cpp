@@ -1,8 +1,7 @@
 // velmora-headless: the game without a window, for tests, bots and pictures.
 #include "tools/headless/headless.h"
+#include "platform/data_paths.h"
 #include <cstdio>
-
-
 
 int main(int argc, char** argv) {
     std::string error;
@@ -13,6 +12,13 @@ int main(int argc, char** argv) {
         }
         fprintf(stderr, "velmora-headless: %s\n", error.c_str());
         return 2;
+    }
+    // without --dir, an installed runner finds its data and the player's folder;
+    // it also runs without any data set, as its tests need
+    std::string problem;
+    if (!headless.dir_given && !enter_file_folders(nullptr, false, problem)) {
+        fprintf(stderr, "velmora-headless: %s\n", problem.c_str());
+        return 1;
     }
     return run_headless();
 }

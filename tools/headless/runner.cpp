@@ -47,6 +47,7 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
         const char* value = argv[++i];
         if (arg == "--dir") {
             dir = value;
+            headless.dir_given = true;
         } else if (arg == "--keys") {
             keys = value;
             have_keys = true;

@@ -1,0 +1,22 @@
+# cmake --install BUILD --prefix PREFIX: the three programs in PREFIX/bin, the
+# packed data set in PREFIX/share/velmora (the game finds it from its own
+# folder), a desktop entry, the icon in the sizes desktops look for and a
+# man page for each program.
+
+# The icons are drawn by the data set generator from the window icon's art.
+if(TARGET velmora-datagen)
+  set(DESKTOP_ICONS ${PROJECT_BINARY_DIR}/icons)
+  add_custom_command(OUTPUT ${DESKTOP_ICONS}/.generated
+    COMMAND velmora-datagen --icons ${DESKTOP_ICONS}
+    COMMAND ${CMAKE_COMMAND} -E touch ${DESKTOP_ICONS}/.generated
+    DEPENDS velmora-datagen
+    COMMENT "Drawing the desktop icons")
+  add_custom_target(desktop_icons ALL DEPENDS ${DESKTOP_ICONS}/.generated)
+  install(DIRECTORY ${DESKTOP_ICONS}/hicolor DESTINATION share/icons)
+endif()
+
+install(TARGETS velmora velmora-headless velmora-archive RUNTIME DESTINATION bin)
+install(FILES ${PROJECT_BINARY_DIR}/data.dat DESTINATION share/velmora)
+install(FILES docs/velmora.desktop DESTINATION share/applications)
+install(FILES docs/man/velmora.6 docs/man/velmora-headless.6 DESTINATION share/man/man6)
+install(FILES docs/man/velmora-archive.1 DESTINATION share/man/man1)

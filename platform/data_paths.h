@@ -1,0 +1,42 @@
+// Where the game finds its data set and keeps config.dat and save.dat.
+// Started from a folder that holds data.dat or data/, that folder serves for
+// everything, as it always has. Otherwise an installed game takes its data
+// from PREFIX/share/velmora (PREFIX found from the executable, so a moved
+// prefix still works) and keeps the player's files in $XDG_DATA_HOME/velmora.
+#pragma once
+#include <string>
+
+struct FolderFacts {
+    const char* dir_option;        // --dir DIR, or nullptr
+    std::string start_folder;      // where the program was started
+    std::string program_folder;    // the folder of the executable, "" when unknown
+    const char* xdg_data_home;     // the environment's values, nullptr when unset
+    const char* home;
+    bool (*holds_data_set)(const std::string& folder);
+};
+
+struct FolderPlan {
+    bool found_data = false;
+    std::string data_folder;     // becomes the working folder
+    std::string player_folder;   // config.dat and save.dat; "" = the data folder
+    std::string looked_in;       // the folders searched, for the message when nothing was found
+    std::string problem;         // why no player folder could be named ("" when fine)
+};
+
+// The pure rule: --dir wins for both; then the start folder when it holds a
+// data set; then the installed data beside the executable with the player's
+// files under XDG_DATA_HOME (an empty or relative value counts as unset) or
+// ~/.local/share. Without a data set anywhere both stay the start folder.
+FolderPlan plan_file_folders(const FolderFacts& facts);
+
+// True when `folder` holds a regular data.dat or a data/ folder.
+bool folder_holds_data_set(const std::string& folder);
+
+// Applies the plan for this process: creates the player folder, enters the
+// data folder and points config.dat and save.dat at the player folder.
+// `need_data` refuses to start without a data set. False with a one-line
+// message (without the program's name) when the game cannot start.
+bool enter_file_folders(const char* dir_option, bool need_data, std::string& message);
+
+// The value of `--dir DIR` on a command line, or nullptr.
+const char* dir_option_of(int argc, char** argv);
