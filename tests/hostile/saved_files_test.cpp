@@ -56,12 +56,19 @@ TEST(HostileSavedFiles, OldFilesSurviveAndNothingBlocks) {
         {"save_read_only", "save.dat", READ_ONLY, true, false, 1},
         {"config_read_only", "config.dat", READ_ONLY, true, false, 0},
     };
+    std::string not_run;   // rows an unprivileged user cannot run from this build folder
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool is_save = std::string(c.file) == "save.dat";
         const std::string& old_bytes = is_save ? OLD_SAVE : OLD_CONFIG;
         std::string dir = game_dir(c.name), aux = aux_dir(c.name);
         std::string file = dir + "/" + c.file;
+        // a build folder below a private folder (root's home) is out of nobody's reach
+        if (c.unprivileged && run_command(as_nobody() + "test -x " + sh_quote(headless_binary()) + " -a -w " +
+                                          sh_quote(dir) + " -a -w " + sh_quote(aux)).status != 0) {
+            not_run += std::string(" ") + c.name;
+            continue;
+        }
         switch (c.planted) {
         case FIFO: ASSERT_EQ(mkfifo(file.c_str(), 0666), 0); break;
         case FOLDER:
@@ -102,6 +109,8 @@ TEST(HostileSavedFiles, OldFilesSurviveAndNothingBlocks) {
         // everything else stays byte for byte, and no temporary file is left behind
         EXPECT_EQ(after, before);
     }
+    if (!not_run.empty())
+        GTEST_SKIP() << "an unprivileged user cannot reach this build folder; rows not run:" << not_run;
 }
 
 // A disk with no room left: the temporary file cannot be written, and the old
