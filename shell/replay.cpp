@@ -131,9 +131,7 @@ std::string path_from_here(const std::string& path) {
 
 // ---- replay
 
-static std::vector<KeyScriptLine> replay_keys;   // sorted by first frame
-static size_t next_replay_line = 0;
-static std::vector<const KeyScriptLine*> lines_down;   // lines whose frames include this pass
+static KeyScriptIndex replay_index;   // the keys down in each frame, walked once
 static int replay_last_frame = 0;
 
 static bool replay_frame_keys(unsigned char* keys) {
@@ -141,14 +139,7 @@ static bool replay_frame_keys(unsigned char* keys) {
     if (passes > replay_last_frame) return false;   // the run ended here
     // the keyboard only ends the replay
     bool alt_f4 = (keys[KEY_LALT] || keys[KEY_RALT]) && keys[KEY_F4];
-    while (next_replay_line < replay_keys.size() && replay_keys[next_replay_line].first <= passes)
-        lines_down.push_back(&replay_keys[next_replay_line++]);
-    lines_down.erase(std::remove_if(lines_down.begin(), lines_down.end(),
-                                    [](const KeyScriptLine* l) { return l->last < passes; }),
-                     lines_down.end());
-    memset(keys, 0, 256);
-    for (const KeyScriptLine* l : lines_down)
-        for (int k : l->keys) keys[k & 0xff] = 1;
+    keys_for_indexed_frame(replay_index, passes, keys);
     if (alt_f4) keys[KEY_LALT] = keys[KEY_F4] = 1;
     return true;
 }
@@ -159,12 +150,7 @@ void start_replay(const ReplayFile& replay) {
     for (int i = 0; i < 2; i++)
         set_file_in_memory(DATA_FILES[i], (const unsigned char*)copies[i]->bytes.data(),
                            copies[i]->present ? (int)copies[i]->bytes.size() : -1);
-    replay_keys = replay.keys;
-    std::stable_sort(replay_keys.begin(), replay_keys.end(),
-                     [](const KeyScriptLine& a, const KeyScriptLine& b) { return a.first < b.first; });
-    next_replay_line = 0;
-    lines_down.clear();
-    lines_down.reserve(replay_keys.size());
+    index_key_script(replay.keys, replay_index);
     replay_last_frame = replay.last_frame;
     passes = 0;
     keys_read_hook = replay_frame_keys;

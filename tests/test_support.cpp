@@ -147,7 +147,7 @@ void end_program(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-pid_t start_virtual_display(std::string& display, int& report_pipe) {
+pid_t start_virtual_display(std::string& display, int& report_pipe, int width, int height) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     pid_t pid = fork();
@@ -157,7 +157,8 @@ pid_t start_virtual_display(std::string& display, int& report_pipe) {
         int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, 2);
         std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+        std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                (char*)nullptr);
         _exit(127);
     }
@@ -171,4 +172,21 @@ pid_t start_virtual_display(std::string& display, int& report_pipe) {
     while (c != '\n' && poll(&p, 1, 20000) == 1 && read(report_pipe, &c, 1) == 1) number += c;
     display = ":" + std::to_string(atoi(number.c_str()));
     return number.empty() ? -1 : pid;
+}
+
+unsigned long find_velmora_window(const std::string& display, double seconds, const std::function<bool()>& game_ended) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::string command = "DISPLAY=" + display + " timeout 5 xdotool search --onlyvisible --name '^Velmora$'";
+    while (std::chrono::steady_clock::now() < deadline) {
+        FILE* out = popen(command.c_str(), "r");
+        unsigned long id = 0;
+        if (out) {
+            if (fscanf(out, "%lu", &id) != 1) id = 0;
+            pclose(out);
+        }
+        if (id) return id;
+        if (game_ended()) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return 0;
 }

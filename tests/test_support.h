@@ -1,5 +1,6 @@
 // Helpers shared by the tests: scratch folders, the runner, trace lines.
 #pragma once
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -41,4 +42,7 @@ void end_program(pid_t pid);
 // Starts Xvfb on a display number it picks itself; the server ends with the
 // test process. Its pid (-1 when it did not start), the display name (":N")
 // and the pipe it reported on, which stays open for the server's whole life.
-pid_t start_virtual_display(std::string& display, int& report_pipe);
+pid_t start_virtual_display(std::string& display, int& report_pipe, int width = 1024, int height = 768);
+// The game's window on `display` once it is mapped, found by its caption; 0
+// when none shows within `seconds` or `game_ended` says the game is gone.
+unsigned long find_velmora_window(const std::string& display, double seconds, const std::function<bool()>& game_ended);

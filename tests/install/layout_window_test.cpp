@@ -20,18 +20,10 @@ using Clock = std::chrono::steady_clock;
 
 // The game's window id, found by its caption; "" when none shows in time.
 std::string find_window(const std::string& display, std::future<int>& game, double seconds) {
-    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    std::string command = "DISPLAY=" + display + " timeout 5 xdotool search --onlyvisible --name '^Velmora$'";
-    while (Clock::now() < deadline && game.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) {
-        FILE* out = popen(command.c_str(), "r");
-        unsigned long id = 0;
-        if (out) {
-            if (fscanf(out, "%lu", &id) != 1) id = 0;
-            pclose(out);
-        }
-        if (id) return std::to_string(id);
-    }
-    return "";
+    unsigned long id = find_velmora_window(display, seconds, [&game] {
+        return game.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    return id ? std::to_string(id) : "";
 }
 
 // What setxkbmap de does to the two letters: Z and Y change places.

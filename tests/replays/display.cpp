@@ -22,29 +22,8 @@ using Clock = std::chrono::steady_clock;
 static int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
 bool start_display(VirtualDisplay& d, int w, int h) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    d.server = fork();
-    if (d.server == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        close(fds[0]);
-        int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 2);
-        std::string fd = std::to_string(fds[1]), screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               (char*)nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    // the pipe stays open for the server's whole life
-    d.server_pipe = fds[0];
-    fcntl(d.server_pipe, F_SETFD, FD_CLOEXEC);
-    std::string number;
-    pollfd p{d.server_pipe, POLLIN, 0};
-    char c = 0;
-    while (c != '\n' && poll(&p, 1, 20000) == 1 && read(d.server_pipe, &c, 1) == 1) number += c;
-    if (number.empty()) return false;
-    d.name = ":" + std::to_string(atoi(number.c_str()));
+    d.server = start_virtual_display(d.name, d.server_pipe, w, h);
+    if (d.server < 0) return false;
     XSetErrorHandler(ignore_x_error);
     d.x = XOpenDisplay(d.name.c_str());
     return d.x != nullptr;
@@ -100,20 +79,7 @@ int xdotool(const VirtualDisplay& d, const std::string& args) {
 }
 
 Window find_game_window(const VirtualDisplay& d, pid_t game, double seconds) {
-    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    std::string command = "DISPLAY=" + d.name + " timeout 5 xdotool search --onlyvisible --name '^Velmora$'";
-    while (Clock::now() < deadline) {
-        FILE* out = popen(command.c_str(), "r");
-        unsigned long id = 0;
-        if (out) {
-            if (fscanf(out, "%lu", &id) != 1) id = 0;
-            pclose(out);
-        }
-        if (id) return (Window)id;
-        if (waitpid(game, nullptr, WNOHANG) == game) return 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return 0;
+    return (Window)find_velmora_window(d.name, seconds, [game] { return waitpid(game, nullptr, WNOHANG) == game; });
 }
 
 Grab grab_window(const VirtualDisplay& d, Window window) {

@@ -78,24 +78,13 @@ protected:
                              dir + "/output.txt");
     }
 
-    // The game's window once it is mapped, found by its caption; 0 if none appears in time.
+    // The game's window once it is mapped; 0 if none appears in time.
     Window find_window(double seconds) {
-        auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-        std::string command = "DISPLAY=" + display_name + " timeout 5 xdotool search --onlyvisible --name '^Velmora$'";
-        while (Clock::now() < deadline) {
-            FILE* out = popen(command.c_str(), "r");
-            unsigned long id = 0;
-            if (out) {
-                if (fscanf(out, "%lu", &id) != 1) id = 0;
-                pclose(out);
-            }
-            if (id) return (Window)id;
-            if (wait_for_exit(game, 0.2) != -1) {   // it ended before showing a window
-                game = -1;
-                return 0;
-            }
-        }
-        return 0;
+        return (Window)find_velmora_window(display_name, seconds, [this] {
+            if (wait_for_exit(game, 0) == -1) return false;
+            game = -1;   // it ended before showing a window
+            return true;
+        });
     }
 
     std::string log() { return read_file(dir + "/output.txt"); }
