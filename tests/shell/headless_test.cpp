@@ -12,13 +12,15 @@ TEST(KeyScript, ParsesFramesRangesNamesAndCodes) {
     ASSERT_TRUE(parse_key_script("# warm up\n5 Z\n\n10-12 UP LCTRL  # hold\n20 0x1C\n21\n", lines, error)) << error;
     ASSERT_EQ(lines.size(), 4u);
     unsigned char state[256];
-    keys_for_frame(lines, 11, state);
+    KeyScriptIndex index;
+    index_key_script(lines, index);
+    keys_for_indexed_frame(index, 11, state);
     EXPECT_EQ(state[0xC8], 1);
     EXPECT_EQ(state[0x1D], 1);
     EXPECT_EQ(state[0x2C], 0);
-    keys_for_frame(lines, 13, state);
+    keys_for_indexed_frame(index, 13, state);
     EXPECT_EQ(state[0xC8], 0);
-    keys_for_frame(lines, 20, state);
+    keys_for_indexed_frame(index, 20, state);
     EXPECT_EQ(state[0x1C], 1);
 }
 

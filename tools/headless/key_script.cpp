@@ -84,12 +84,6 @@ bool parse_key_script(const std::string& text, std::vector<KeyScriptLine>& lines
     return true;
 }
 
-void keys_for_frame(const std::vector<KeyScriptLine>& lines, int frame, unsigned char* state) {
-    KeyScriptIndex index;
-    index_key_script(lines, index);
-    keys_for_indexed_frame(index, frame, state);
-}
-
 void index_key_script(const std::vector<KeyScriptLine>& lines, KeyScriptIndex& index) {
     index = KeyScriptIndex{};
     index.lines = lines;

@@ -14,8 +14,6 @@ int key_code_by_name(const std::string& name);
 bool parse_key_names(const std::string& text, std::vector<int>& keys, std::string& error);
 // A whole script; false with a reason naming the line.
 bool parse_key_script(const std::string& text, std::vector<KeyScriptLine>& lines, std::string& error);
-// Marks the keys down in `frame`.
-void keys_for_frame(const std::vector<KeyScriptLine>& lines, int frame, unsigned char* state);
 
 // A script made once into the frames where keys go down and up, so a run asks
 // for its frames in rising order at the same cost per frame, however long the
