@@ -464,14 +464,27 @@ void catch_signals(sigset_t& sleeping_mask) {
     sigdelset(&sleeping_mask, SIGUSR1);
 }
 
+// A cut machine's datagrams already on their way are lost with it.
+void drop_everything_on_the_way() {
+    counts.dropped += (long)(due_queue.size() + held_slots.size());
+    while (!due_queue.empty()) {
+        release_slot(due_queue.top());
+        due_queue.pop();
+    }
+    for (int s : held_slots) release_slot(s);
+    held_slots.clear();
+}
+
 void follow_signals_and_clock(int64_t now) {
     while (blackout_requests_seen != blackout_requests) {
         blackout_requests_seen++;
         blackout = !blackout;
+        if (blackout) drop_everything_on_the_way();
         say(blackout ? "blackout on" : "blackout off");
     }
     if (!silent && silent_at_us >= 0 && now >= silent_at_us) {
         silent = true;
+        drop_everything_on_the_way();
         say("silent");
     }
 }
@@ -542,8 +555,7 @@ int main(int argc, char** argv) {
 
     run_relay(sleeping_mask);
 
-    // what is still on its way never arrives
-    counts.dropped += (long)(due_queue.size() + held_slots.size());
+    drop_everything_on_the_way();   // it never arrives
     fprintf(stderr, "forwarded %ld dropped %ld duplicated %ld reordered %ld\n", counts.forwarded, counts.dropped,
             counts.duplicated, counts.reordered);
     for (int c = 0; c < client_count; c++) close(clients[c].upstream);
