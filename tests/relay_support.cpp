@@ -15,14 +15,22 @@
 std::string relay_program() { return std::string(VELMORA_BINARY_DIR) + "/tools/relay/udp-relay"; }
 
 std::string loopback_udp_unusable() {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return std::string("no UDP socket: ") + strerror(errno);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    // bound is not enough: with loopback down a datagram still cannot go
     std::string why;
-    if (bind(fd, (sockaddr*)&address, sizeof address) != 0)
+    char byte = 'v';
+    pollfd p{fd, POLLIN, 0};
+    if (bind(fd, (sockaddr*)&address, size) != 0 || getsockname(fd, (sockaddr*)&address, &size) != 0)
         why = std::string("cannot bind UDP on 127.0.0.1: ") + strerror(errno);
+    else if (sendto(fd, &byte, 1, 0, (sockaddr*)&address, size) != 1)
+        why = std::string("cannot send UDP on 127.0.0.1: ") + strerror(errno);
+    else if (poll(&p, 1, 5000) != 1 || recv(fd, &byte, 1, 0) != 1)
+        why = "a UDP datagram to 127.0.0.1 did not arrive";
     close(fd);
     return why;
 }
