@@ -9,10 +9,10 @@
 // "blackout on" / "blackout off" as SIGUSR1 toggles it and "silent" when the
 // --drop-after-ms time has come. On exit (SIGTERM, SIGINT) standard error
 // gets "forwarded N dropped N duplicated N reordered N".
+#include "tools/relay/relay_options.h"
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -40,19 +40,6 @@ constexpr int64_t DUPLICATE_GAP_US[2] = {1000, 5000};  // a copy follows 1..5 ms
 // a held-back datagram waits this long past its own time for the ones that
 // should overtake it, so a quiet flow's last datagram is not kept for ever
 constexpr int64_t HOLD_LIMIT_US = 50000;
-
-struct RelayOptions {
-    int listen_port = -1;
-    std::string to_host;
-    int to_port = 0;
-    int64_t delay_us = 0;
-    int64_t jitter_us = 0;
-    double loss_pct = 0;
-    double duplicate_pct = 0;
-    double reorder_pct = 0;
-    uint64_t seed = 1;
-    int64_t drop_after_us = -1;   // -1: never silent
-};
 
 enum Direction { TO_SERVER, TO_CLIENT };
 
@@ -128,90 +115,6 @@ void say(const char* line) {
     fputs(line, stdout);
     fputc('\n', stdout);
     fflush(stdout);
-}
-
-// ---- options
-
-bool parse_integer(const char* text, int64_t least, int64_t most, int64_t& value) {
-    char* end;
-    errno = 0;
-    long long v = strtoll(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || v < least || v > most) return false;
-    value = v;
-    return true;
-}
-
-bool parse_percent(const char* text, double& value) {
-    char* end;
-    errno = 0;
-    double v = strtod(text, &end);
-    if (errno != 0 || end == text || *end != '\0' || !std::isfinite(v) || v < 0 || v > 100) return false;
-    value = v;
-    return true;
-}
-
-// HOST:PORT, or [IPv6]:PORT
-bool parse_target(const char* text, std::string& host, int& port) {
-    std::string t = text;
-    size_t colon = t.rfind(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    host = t.substr(0, colon);
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-    int64_t p;
-    if (host.empty() || !parse_integer(t.c_str() + colon + 1, 1, 65535, p)) return false;
-    port = (int)p;
-    return true;
-}
-
-bool parse_options(int argc, char** argv, std::string& error) {
-    for (int i = 1; i < argc; i++) {
-        std::string name = argv[i];
-        if (i + 1 >= argc) {
-            error = name.rfind("--", 0) == 0 ? name + " needs a value" : "unknown argument " + name;
-            return false;
-        }
-        const char* value = argv[++i];
-        int64_t n;
-        bool ok = true;
-        if (name == "--listen") {
-            ok = parse_integer(value, 0, 65535, n);
-            options.listen_port = (int)n;
-        } else if (name == "--to") {
-            ok = parse_target(value, options.to_host, options.to_port);
-        } else if (name == "--delay") {
-            ok = parse_integer(value, 0, 600000, n);
-            options.delay_us = n * 1000;
-        } else if (name == "--jitter") {
-            ok = parse_integer(value, 0, 600000, n);
-            options.jitter_us = n * 1000;
-        } else if (name == "--drop-after-ms") {
-            ok = parse_integer(value, 0, INT32_MAX, n);
-            options.drop_after_us = n * 1000;
-        } else if (name == "--loss") {
-            ok = parse_percent(value, options.loss_pct);
-        } else if (name == "--duplicate") {
-            ok = parse_percent(value, options.duplicate_pct);
-        } else if (name == "--reorder") {
-            ok = parse_percent(value, options.reorder_pct);
-        } else if (name == "--seed") {
-            char* end;
-            errno = 0;
-            options.seed = strtoull(value, &end, 10);
-            ok = errno == 0 && end != value && *end == '\0' && value[0] != '-';
-        } else {
-            error = "unknown argument " + name;
-            return false;
-        }
-        if (!ok) {
-            error = "bad value for " + name + ": " + value;
-            return false;
-        }
-    }
-    if (options.listen_port < 0 || options.to_host.empty()) {
-        error = "--listen PORT and --to HOST:PORT are needed";
-        return false;
-    }
-    return true;
 }
 
 // ---- sockets
@@ -528,11 +431,9 @@ void run_relay(const sigset_t& sleeping_mask) {
 
 int main(int argc, char** argv) {
     std::string error;
-    if (!parse_options(argc, argv, error)) {
+    if (!parse_relay_options(argc, argv, options, error)) {
         fprintf(stderr, "udp-relay: %s\n", error.c_str());
-        fputs("usage: udp-relay --listen PORT --to HOST:PORT [--delay MS] [--jitter MS] [--loss PCT]\n"
-              "                 [--duplicate PCT] [--reorder PCT] [--seed N] [--drop-after-ms MS]\n",
-              stderr);
+        fputs(RELAY_USAGE, stderr);
         return 2;
     }
     sigset_t sleeping_mask;
