@@ -179,9 +179,9 @@ int client_for(const sockaddr_in& address) {
     int upstream = -1;
     if (client_count < MAX_CLIENTS) {
         upstream = socket(server_address.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        if (upstream >= 0 && connect(upstream, (sockaddr*)&server_address, server_address_size) != 0) {
-            fprintf(stderr, "udp-relay: cannot reach the server: %s\n", strerror(errno));
-            close(upstream);
+        if (upstream < 0 || connect(upstream, (sockaddr*)&server_address, server_address_size) != 0) {
+            fprintf(stderr, "udp-relay: no socket to the server for a new client: %s\n", strerror(errno));
+            if (upstream >= 0) close(upstream);
             upstream = -1;
         }
     } else if (!clients_full_reported) {
