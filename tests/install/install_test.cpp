@@ -68,14 +68,21 @@ protected:
 
 TEST_F(Installed, PutsEveryFileWhereLinuxLooks) {
     for (const char* file : {"bin/velmora", "bin/velmora-headless", "bin/velmora-archive", "share/velmora/data.dat",
-                             "share/applications/velmora.desktop", "share/icons/hicolor/16x16/apps/velmora.png",
+                             "share/applications/org.velmora.Velmora.desktop",
+                             "share/metainfo/org.velmora.Velmora.metainfo.xml", "share/icons/hicolor/16x16/apps/velmora.png",
                              "share/icons/hicolor/48x48/apps/velmora.png", "share/icons/hicolor/256x256/apps/velmora.png",
                              "share/man/man6/velmora.6", "share/man/man6/velmora-headless.6",
                              "share/man/man1/velmora-archive.1"})
         EXPECT_TRUE(is_file(prefix + "/" + file)) << file;
-    Shell valid = run("desktop-file-validate '" + prefix + "/share/applications/velmora.desktop'", base + "/validate.log");
+    Shell valid = run("desktop-file-validate '" + prefix + "/share/applications/org.velmora.Velmora.desktop'",
+                      base + "/validate.log");
     EXPECT_EQ(valid.status, 0) << valid.output;
     EXPECT_EQ(valid.output, "");
+    // the software-centre listing: --strict refuses warnings and notes as well as errors
+    Shell listing = run("appstreamcli validate --no-net --strict '" + prefix +
+                            "/share/metainfo/org.velmora.Velmora.metainfo.xml'",
+                        base + "/listing.log");
+    EXPECT_EQ(listing.status, 0) << listing.output;
 }
 
 TEST_F(Installed, KeepsTheSavesUnderXdgDataHome) {
