@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,8 +121,13 @@ TEST_F(Installed, ASavesFolderThatCannotBeMadeIsNamed) {
 
 // The window game refuses in one line where it cannot play.
 TEST_F(Installed, TheWindowGameSaysWhyItCannotStart) {
+    // A runtime folder without a display socket. It must be short: Wayland's
+    // client library complains on standard error when a socket path in it would
+    // pass 108 bytes, as one under a deep build folder does.
+    char runtime[] = "/tmp/velmora-runtime-XXXXXX";
+    ASSERT_NE(mkdtemp(runtime), nullptr);
     std::string env = "cd '" + start + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR='" +
-                      base + "' XDG_DATA_HOME='" + base + "/xdg' LSAN_OPTIONS=suppressions='" VELMORA_SOURCE_DIR
+                      std::string(runtime) + "' XDG_DATA_HOME='" + base + "/xdg' LSAN_OPTIONS=suppressions='" VELMORA_SOURCE_DIR
                       "/tests/window/lsan_suppressions.txt' ";
     // the build's own game has no installed data beside it
     std::string build = VELMORA_BINARY_DIR;
@@ -135,6 +141,7 @@ TEST_F(Installed, TheWindowGameSaysWhyItCannotStart) {
     EXPECT_EQ(no_display.status, 1);
     EXPECT_EQ(no_display.output.rfind("velmora: cannot open a window: ", 0), 0u) << no_display.output;
     EXPECT_EQ(no_display.output.find('\n'), no_display.output.size() - 1) << no_display.output;
+    rmdir(runtime);
 }
 
 }  // namespace
