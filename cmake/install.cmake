@@ -15,13 +15,6 @@ if(TARGET velmora-datagen)
   install(DIRECTORY ${DESKTOP_ICONS}/hicolor DESTINATION share/icons)
 endif()
 
-# The game finds its data in ../share/velmora from its own folder, so the
-# programs' folder sits right under the prefix: bin, or games where Debian
-# keeps games.
-set(VELMORA_BINDIR bin CACHE STRING "Folder under the prefix for the three programs (bin or games)")
-if(VELMORA_BINDIR MATCHES "/" OR VELMORA_BINDIR STREQUAL "" OR VELMORA_BINDIR MATCHES "^\\.\\.?$")
-  message(FATAL_ERROR "VELMORA_BINDIR must be one folder name right under the prefix, not '${VELMORA_BINDIR}'")
-endif()
 install(TARGETS velmora velmora-headless velmora-archive RUNTIME DESTINATION ${VELMORA_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/data.dat DESTINATION share/velmora)
 # The id names the desktop entry and the listing alike: software centres pair

@@ -51,7 +51,7 @@ protected:
     Shell play_and_reset(const std::string& xdg) {
         write_file(base + "/keys.txt", "250 DOWN\n252 DOWN\n254 Z\n350 DOWN\n352 DOWN\n354 Z\n");
         return run("cd '" + start + "' && env XDG_DATA_HOME='" + xdg + "' HOME=/nonexistent '" + prefix +
-                       "/bin/velmora-headless' --keys ../keys.txt --frames 400 --trace ../trace.jsonl",
+                       "/" INSTALLED_BINDIR "/velmora-headless' --keys ../keys.txt --frames 400 --trace ../trace.jsonl",
                    base + "/run.log");
     }
     // save_data[0] and missing_assets once loading is over, from the last run's trace
@@ -68,7 +68,8 @@ protected:
 };
 
 TEST_F(Installed, PutsEveryFileWhereLinuxLooks) {
-    for (const char* file : {"bin/velmora", "bin/velmora-headless", "bin/velmora-archive", "share/velmora/data.dat",
+    for (const char* file : {INSTALLED_BINDIR "/velmora", INSTALLED_BINDIR "/velmora-headless",
+                             INSTALLED_BINDIR "/velmora-archive", "share/velmora/data.dat",
                              "share/applications/org.velmora.Velmora.desktop",
                              "share/metainfo/org.velmora.Velmora.metainfo.xml", "share/icons/hicolor/16x16/apps/velmora.png",
                              "share/icons/hicolor/48x48/apps/velmora.png", "share/icons/hicolor/256x256/apps/velmora.png",
@@ -137,7 +138,7 @@ TEST_F(Installed, TheWindowGameSaysWhyItCannotStart) {
     EXPECT_EQ(no_data.output,
               "velmora: no data set found (looked for data.dat or data/ in " + start + " and " + beside_build + ")\n");
     // the installed one finds its data, and then no display
-    Shell no_display = run(env + "'" + prefix + "/bin/velmora'", base + "/no_display.log");
+    Shell no_display = run(env + "'" + prefix + "/" INSTALLED_BINDIR "/velmora'", base + "/no_display.log");
     EXPECT_EQ(no_display.status, 1);
     EXPECT_EQ(no_display.output.rfind("velmora: cannot open a window: ", 0), 0u) << no_display.output;
     EXPECT_EQ(no_display.output.find('\n'), no_display.output.size() - 1) << no_display.output;
