@@ -1,7 +1,7 @@
 # cmake --install BUILD --prefix PREFIX: the three programs in PREFIX/bin, the
 # packed data set in PREFIX/share/velmora (the game finds it from its own
-# folder), a desktop entry, the icon in the sizes desktops look for and a
-# man page for each program.
+# folder), the desktop entry and the software-centre listing under the game's
+# id, the icon in the sizes desktops look for and a man page for each program.
 
 # The icons are drawn by the data set generator from the window icon's art.
 if(TARGET velmora-datagen)
@@ -15,8 +15,12 @@ if(TARGET velmora-datagen)
   install(DIRECTORY ${DESKTOP_ICONS}/hicolor DESTINATION share/icons)
 endif()
 
-install(TARGETS velmora velmora-headless velmora-archive RUNTIME DESTINATION bin)
+install(TARGETS velmora velmora-headless velmora-archive RUNTIME DESTINATION ${VELMORA_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/data.dat DESTINATION share/velmora)
-install(FILES docs/velmora.desktop DESTINATION share/applications)
+# The id names the desktop entry and the listing alike: software centres pair
+# them by it.
+set(VELMORA_APP_ID org.velmora.Velmora)
+install(FILES docs/${VELMORA_APP_ID}.desktop DESTINATION share/applications)
+install(FILES docs/${VELMORA_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 install(FILES docs/man/velmora.6 docs/man/velmora-headless.6 DESTINATION share/man/man6)
 install(FILES docs/man/velmora-archive.1 DESTINATION share/man/man1)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,7 +51,7 @@ protected:
     Shell play_and_reset(const std::string& xdg) {
         write_file(base + "/keys.txt", "250 DOWN\n252 DOWN\n254 Z\n350 DOWN\n352 DOWN\n354 Z\n");
         return run("cd '" + start + "' && env XDG_DATA_HOME='" + xdg + "' HOME=/nonexistent '" + prefix +
-                       "/bin/velmora-headless' --keys ../keys.txt --frames 400 --trace ../trace.jsonl",
+                       "/" INSTALLED_BINDIR "/velmora-headless' --keys ../keys.txt --frames 400 --trace ../trace.jsonl",
                    base + "/run.log");
     }
     // save_data[0] and missing_assets once loading is over, from the last run's trace
@@ -67,15 +68,23 @@ protected:
 };
 
 TEST_F(Installed, PutsEveryFileWhereLinuxLooks) {
-    for (const char* file : {"bin/velmora", "bin/velmora-headless", "bin/velmora-archive", "share/velmora/data.dat",
-                             "share/applications/velmora.desktop", "share/icons/hicolor/16x16/apps/velmora.png",
+    for (const char* file : {INSTALLED_BINDIR "/velmora", INSTALLED_BINDIR "/velmora-headless",
+                             INSTALLED_BINDIR "/velmora-archive", "share/velmora/data.dat",
+                             "share/applications/org.velmora.Velmora.desktop",
+                             "share/metainfo/org.velmora.Velmora.metainfo.xml", "share/icons/hicolor/16x16/apps/velmora.png",
                              "share/icons/hicolor/48x48/apps/velmora.png", "share/icons/hicolor/256x256/apps/velmora.png",
                              "share/man/man6/velmora.6", "share/man/man6/velmora-headless.6",
                              "share/man/man1/velmora-archive.1"})
         EXPECT_TRUE(is_file(prefix + "/" + file)) << file;
-    Shell valid = run("desktop-file-validate '" + prefix + "/share/applications/velmora.desktop'", base + "/validate.log");
+    Shell valid = run("desktop-file-validate '" + prefix + "/share/applications/org.velmora.Velmora.desktop'",
+                      base + "/validate.log");
     EXPECT_EQ(valid.status, 0) << valid.output;
     EXPECT_EQ(valid.output, "");
+    // the software-centre listing: --strict refuses warnings and notes as well as errors
+    Shell listing = run("appstreamcli validate --no-net --strict '" + prefix +
+                            "/share/metainfo/org.velmora.Velmora.metainfo.xml'",
+                        base + "/listing.log");
+    EXPECT_EQ(listing.status, 0) << listing.output;
 }
 
 TEST_F(Installed, KeepsTheSavesUnderXdgDataHome) {
@@ -113,8 +122,13 @@ TEST_F(Installed, ASavesFolderThatCannotBeMadeIsNamed) {
 
 // The window game refuses in one line where it cannot play.
 TEST_F(Installed, TheWindowGameSaysWhyItCannotStart) {
+    // A runtime folder without a display socket. It must be short: Wayland's
+    // client library complains on standard error when a socket path in it would
+    // pass 108 bytes, as one under a deep build folder does.
+    char runtime[] = "/tmp/velmora-runtime-XXXXXX";
+    ASSERT_NE(mkdtemp(runtime), nullptr);
     std::string env = "cd '" + start + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR='" +
-                      base + "' XDG_DATA_HOME='" + base + "/xdg' LSAN_OPTIONS=suppressions='" VELMORA_SOURCE_DIR
+                      std::string(runtime) + "' XDG_DATA_HOME='" + base + "/xdg' LSAN_OPTIONS=suppressions='" VELMORA_SOURCE_DIR
                       "/tests/window/lsan_suppressions.txt' ";
     // the build's own game has no installed data beside it
     std::string build = VELMORA_BINARY_DIR;
@@ -124,10 +138,11 @@ TEST_F(Installed, TheWindowGameSaysWhyItCannotStart) {
     EXPECT_EQ(no_data.output,
               "velmora: no data set found (looked for data.dat or data/ in " + start + " and " + beside_build + ")\n");
     // the installed one finds its data, and then no display
-    Shell no_display = run(env + "'" + prefix + "/bin/velmora'", base + "/no_display.log");
+    Shell no_display = run(env + "'" + prefix + "/" INSTALLED_BINDIR "/velmora'", base + "/no_display.log");
     EXPECT_EQ(no_display.status, 1);
     EXPECT_EQ(no_display.output.rfind("velmora: cannot open a window: ", 0), 0u) << no_display.output;
     EXPECT_EQ(no_display.output.find('\n'), no_display.output.size() - 1) << no_display.output;
+    rmdir(runtime);
 }
 
 }  // namespace
