@@ -41,11 +41,49 @@ static bool window_manager_running(Display* x) {
     return found;
 }
 
+static bool window_managed(Display* x, Window w) {
+    Atom wm_state = XInternAtom(x, "WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool managed = XGetWindowProperty(x, w, wm_state, 0, 2, False, AnyPropertyType, &type, &format, &count, &after,
+                                      &data) == Success && count > 0;
+    if (data) XFree(data);
+    return managed;
+}
+
+// openbox names itself on the root window before it has settled, and right
+// after starting it sometimes leaves requests it has already read unanswered
+// until the next event reaches it: a window mapped then never shows, and the
+// game waits for it forever. A window of the test's own that openbox takes
+// into its care proves it runs; a change of a root property while the window
+// waits wakes it.
+static bool window_manager_takes_windows(Display* x) {
+    Atom wake = XInternAtom(x, "_VELMORA_TEST_WAKE", False);
+    Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 16, 16, 0, 0, 0);
+    XMapWindow(x, probe);
+    XSync(x, False);
+    bool managed = false;
+    auto deadline = Clock::now() + std::chrono::seconds(20);
+    auto next_wake = Clock::now() + std::chrono::milliseconds(500);
+    while (!(managed = window_managed(x, probe)) && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (Clock::now() < next_wake) continue;
+        XChangeProperty(x, DefaultRootWindow(x), wake, XA_STRING, 8, PropModeReplace, nullptr, 0);
+        XSync(x, False);
+        next_wake = Clock::now() + std::chrono::milliseconds(500);
+    }
+    XDestroyWindow(x, probe);
+    XSync(x, False);
+    return managed;
+}
+
 bool start_window_manager(VirtualDisplay& d) {
     d.window_manager = start_program({"openbox"}, "", {"DISPLAY=" + d.name}, "/dev/null");
     auto deadline = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < deadline) {
-        if (window_manager_running(d.x)) return true;
+        if (window_manager_running(d.x)) return window_manager_takes_windows(d.x);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;

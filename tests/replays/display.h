@@ -16,7 +16,7 @@ struct VirtualDisplay {
 
 // Starts Xvfb with a screen of w x h; false when it does not come up.
 bool start_display(VirtualDisplay& display, int w, int h);
-// Starts openbox on it and waits until it manages the screen.
+// Starts openbox on it and waits until it takes windows into its care.
 bool start_window_manager(VirtualDisplay& display);
 void stop_display(VirtualDisplay& display);
 
