@@ -101,6 +101,7 @@ bool parse_replay(const std::string& text, ReplayFile& replay, std::string& erro
     }
     size_t at = 0;
     int keys_last_frame = 0;
+    replay.keys.reserve((size_t)std::count(text.begin(), text.end(), '\n'));
     // what follows the last newline is a line the recording never finished
     for (int number = 1;; number++) {
         size_t end = text.find('\n', at);

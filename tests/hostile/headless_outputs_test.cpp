@@ -157,7 +157,7 @@ TEST(HostileHeadless, IndexedKeyScriptPressesWhatTheScriptSays) {
             unsigned char expected[256] = {}, state[256];
             for (const KeyScriptLine& l : lines)
                 if (frame >= l.first && frame <= l.last)
-                    for (int k : l.keys) expected[k] = 1;
+                    for (int k = 0; k < 256; k++) expected[k] |= key_in_set(l.keys, k);
             keys_for_indexed_frame(index, frame, state);
             for (int k = 0; k < 256; k++) ASSERT_EQ(state[k], expected[k]) << "frame " << frame << " key " << k;
         }

@@ -112,16 +112,19 @@ bool parse_key_script_line(const std::string& whole, int number, bool& has_keys,
         return false;
     }
     std::string reason;
-    if (!parse_key_names(gap == std::string::npos ? "" : line.substr(gap), entry.keys, reason)) {
+    std::vector<int> codes;
+    if (!parse_key_names(gap == std::string::npos ? "" : line.substr(gap), codes, reason)) {
         error = where + reason;
         return false;
     }
+    for (int code : codes) entry.keys.bits[(code >> 6) & 3] |= (uint64_t)1 << (code & 63);
     has_keys = true;
     return true;
 }
 
 bool parse_key_script(const std::string& text, std::vector<KeyScriptLine>& lines, std::string& error) {
     lines.clear();
+    lines.reserve((size_t)std::count(text.begin(), text.end(), '\n') + 1);
     size_t at = 0;
     for (int number = 1; at < text.size(); number++) {
         size_t end = text.find('\n', at);
@@ -144,8 +147,10 @@ void index_key_script(std::vector<KeyScriptLine> lines, KeyScriptIndex& index) {
         index.changes.push_back({taken[i].first, true, i});
         index.changes.push_back({taken[i].last + 1, false, i});
     }
-    std::stable_sort(index.changes.begin(), index.changes.end(),
-                     [](const KeyChange& a, const KeyChange& b) { return a.frame < b.frame; });
+    // the order within a frame does not matter: every change up to a frame is
+    // applied before its keys are read (and an unstable sort needs no buffer)
+    std::sort(index.changes.begin(), index.changes.end(),
+              [](const KeyChange& a, const KeyChange& b) { return a.frame < b.frame; });
 }
 
 void keys_for_indexed_frame(KeyScriptIndex& index, int frame, unsigned char* state) {
@@ -156,7 +161,10 @@ void keys_for_indexed_frame(KeyScriptIndex& index, int frame, unsigned char* sta
     index.frame = frame;
     for (; index.next < index.changes.size() && index.changes[index.next].frame <= frame; index.next++) {
         const KeyChange& change = index.changes[index.next];
-        for (int k : index.lines[change.line].keys) index.held[k & 0xff] += change.down ? 1 : -1;
+        const KeySet& keys = index.lines[change.line].keys;
+        for (int word = 0; word < 4; word++)
+            for (uint64_t left = keys.bits[word]; left; left &= left - 1)
+                index.held[word * 64 + __builtin_ctzll(left)] += change.down ? 1 : -1;
     }
     for (int k = 0; k < 256; k++) state[k] = index.held[k] > 0;
 }

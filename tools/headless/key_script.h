@@ -1,11 +1,20 @@
 // Key scripts: "F KEY..." or "F1-F2 KEY...", '#' starts a comment.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+// The keys of one line, a bit per DirectInput scan code: a script of millions
+// of lines takes no allocation per line.
+struct KeySet {
+    uint64_t bits[4];
+};
+inline bool key_in_set(const KeySet& set, int code) { return (set.bits[(code >> 6) & 3] >> (code & 63)) & 1; }
+
 struct KeyScriptLine {
     int first, last;          // frames, inclusive
-    std::vector<int> keys;    // DirectInput scan codes
+    KeySet keys;
 };
 
 // What a script may hold: no frame past a day at 60 frames a second, no more
