@@ -35,7 +35,8 @@ TEST(HostileHeadless, OutputsThatCannotBeWrittenFailWithoutTouchingOtherFiles) {
         {"record_over_save_through_a_link", "--dir {dir} --frames 5 --record {dir}/to_save", 2, "save.dat"},
         {"record_over_save_by_a_hard_link", "--dir {dir} --frames 5 --record {dir}/hard_save", 2, "save.dat"},
         {"record_over_the_archive", "--dir {dir} --frames 5 --record {dir}/data.dat", 2, "the data set"},
-        {"shot_into_the_data_folder", "--dir {dir} --frames 5 --shot 2:{dir}/data/img/title.png", 2, "the data set"},
+        // a new name, so that a runner that lets it through cannot spoil the shared data set
+        {"shot_into_the_data_folder", "--dir {dir} --frames 5 --shot 2:{dir}/data/img/shot.png", 2, "the data set"},
         {"record_over_the_key_script", "--dir {dir} --keys {dir}/keys.txt --record {dir}/keys.txt", 2,
          "--keys '{dir}/keys.txt'"},
         {"trace_over_the_replay", "--dir {dir} --replay {dir}/run.rec --trace {dir}/run.rec", 2, "--replay '{dir}/run.rec'"},

@@ -74,7 +74,8 @@ TEST(CommandLine, BadCommandLinesPrintTheUsageAndExitWith2) {
         {"--replay '" + dir + "/none.rec'", "none.rec", ""},
         {"--dir '" + dir + "/nowhere'", "no such folder", ""},
         {"--dir '" + dir + "' --record '" + dir + "/save.dat'", "would write over save.dat", ""},
-        {"--dir '" + dir + "' --record '" + dir + "/data/img/title.png'", "would write over the data set", ""},
+        // a new name: a game that let it through would otherwise spoil the shared data set
+        {"--dir '" + dir + "' --record '" + dir + "/data/img/record.rec'", "would write over the data set", ""},
         // root may read any folder: the player's own rights are another user's here
         {"--dir '" + locked + "'", "cannot read --dir", "setpriv --reuid=65534 --regid=65534 --clear-groups "},
     };
