@@ -111,9 +111,9 @@ bool enter_file_folders(const char* dir_option, bool need_data, std::string& mes
     std::string why;
     // a path the system cannot take is refused whole, in a short line
     if (plan.player_folder.size() >= PATH_MAX) {
-            message = std::string("cannot create the folder for config.dat and save.dat: its path, from ") +
-                  plan.player_folder_source + ", is " + std::to_string(plan.player_folder.size()) + " bytes long, over the system's limit of " +
-                  std::to_string(PATH_MAX - 1);
+        message = std::string("cannot create the folder for config.dat and save.dat: its path, from ") +
+                  plan.player_folder_source + ", is " + std::to_string(plan.player_folder.size()) +
+                  " bytes long, over the system's limit of " + std::to_string(PATH_MAX - 1);
         return false;
     }
     if (!plan.player_folder.empty() && !make_folders(plan.player_folder, why)) {
