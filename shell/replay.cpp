@@ -149,7 +149,8 @@ std::string replay_version_warning(const ReplayFile& replay) {
 std::string replay_end_warning(const ReplayFile& replay) {
     if (replay.lines_after_end == 0) return "";
     return "what follows the closing line '# end " + std::to_string(replay.last_frame) +
-           "' is not part of the run and is left out (" + std::to_string(replay.lines_after_end) + " lines)";
+           "' is not part of the run and is left out (" + std::to_string(replay.lines_after_end) +
+           (replay.lines_after_end == 1 ? " line)" : " lines)");
 }
 
 void print_replay_warnings(const ReplayFile& replay, const char* program) {
