@@ -195,8 +195,9 @@ static void write_screen_shot() {
         snprintf(file, sizeof file, "velmora-%04d.png", number);
         std::string path = path_in_small_file_folder(file);   // beside save.dat
         const char* name = path.c_str();
-        if (access(name, F_OK) == 0) continue;
-        if (write_png(name, shown_pixels, SCREEN_WIDTH, SCREEN_HEIGHT))
+        int written = write_new_png(name, shown_pixels, SCREEN_WIDTH, SCREEN_HEIGHT);
+        if (written == PNG_NAME_TAKEN) continue;
+        if (written == PNG_WRITTEN)
             printf("velmora: frame %d written to %s\n", frames_shown, name);
         else
             fprintf(stderr, "velmora: cannot write the screen shot %s\n", name);

@@ -1,6 +1,7 @@
 #include "platform/data_paths.h"
 #include "platform/safe_file.h"
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -38,11 +39,13 @@ FolderPlan plan_file_folders(const FolderFacts& facts) {
     plan.found_data = true;
     plan.data_folder = installed;
     // relative values are to be ignored, by the XDG rules
-    if (facts.xdg_data_home && facts.xdg_data_home[0] == '/')
+    if (facts.xdg_data_home && facts.xdg_data_home[0] == '/') {
         plan.player_folder = joined(facts.xdg_data_home, "velmora");
-    else if (facts.home && facts.home[0] == '/')
+        plan.player_folder_source = "XDG_DATA_HOME";
+    } else if (facts.home && facts.home[0] == '/') {
         plan.player_folder = joined(facts.home, ".local/share/velmora");
-    else
+        plan.player_folder_source = "HOME";
+    } else
         plan.problem = "neither XDG_DATA_HOME nor HOME names a folder to keep config.dat and save.dat in";
     return plan;
 }
@@ -54,19 +57,27 @@ bool folder_holds_data_set(const std::string& folder) {
 }
 
 // Creates `folder` and the missing folders above it, private to the player
-// as the XDG rules ask; false with the reason.
+// as the XDG rules ask; false with the reason. One pass along the path, in
+// place: a path of many thousands of parts costs no more than its length.
 static bool make_folders(const std::string& folder, std::string& why) {
     struct stat info;
-    if (stat(folder.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return true;
-        why = folder + " is not a folder";
-        return false;
-    }
-    std::string parent = parent_of(folder);
-    if (parent != folder && !make_folders(parent, why)) return false;
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        why = strerror(errno);
-        return false;
+    if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+    std::string path = folder;
+    for (size_t at = 1; at <= path.size(); at++) {
+        if (at < path.size() && path[at] != '/') continue;
+        if (path[at - 1] == '/') continue;   // "a//b" names "a/b"
+        char kept = path[at];
+        path[at] = '\0';
+        bool made = mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+        int error = errno;
+        // what stands there must be a folder (or a link to one)
+        if (made && stat(path.c_str(), &info) != 0) made = false, error = errno;
+        else if (made && !S_ISDIR(info.st_mode)) made = false, error = ENOTDIR;
+        if (!made) {
+            why = error == ENOTDIR ? std::string(path.c_str()) + " is not a folder" : strerror(error);
+            return false;
+        }
+        path[at] = kept;
     }
     return true;
 }
@@ -98,6 +109,13 @@ bool enter_file_folders(const char* dir_option, bool need_data, std::string& mes
         return false;
     }
     std::string why;
+    // a path the system cannot take is refused whole, in a short line
+    if (plan.player_folder.size() >= PATH_MAX) {
+        message = std::string("cannot create the folder for config.dat and save.dat: its path, from ") +
+                  plan.player_folder_source + ", is " + std::to_string(plan.player_folder.size()) +
+                  " bytes long, over the system's limit of " + std::to_string(PATH_MAX - 1);
+        return false;
+    }
     if (!plan.player_folder.empty() && !make_folders(plan.player_folder, why)) {
         message = "cannot create the folder for config.dat and save.dat, " + plan.player_folder + " (" + why + ")";
         return false;
@@ -114,4 +132,18 @@ const char* dir_option_of(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i++)
         if (strcmp(argv[i], "--dir") == 0) return argv[i + 1];
     return nullptr;
+}
+
+bool check_dir_option(const std::string& dir, std::string& error) {
+    struct stat info;
+    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        error = "cannot enter --dir '" + dir + "' (no such folder)";
+        return false;
+    }
+    // a folder the player may not read would only show as "no data set"
+    if (access(dir.c_str(), R_OK | X_OK) != 0) {
+        error = "cannot read --dir '" + dir + "' (" + strerror(errno) + ")";
+        return false;
+    }
+    return true;
 }

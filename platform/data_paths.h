@@ -19,6 +19,7 @@ struct FolderPlan {
     bool found_data = false;
     std::string data_folder;     // becomes the working folder
     std::string player_folder;   // config.dat and save.dat; "" = the data folder
+    const char* player_folder_source = "";   // the variable that named it, for messages
     std::string looked_in;       // the folders searched, for the message when nothing was found
     std::string problem;         // why no player folder could be named ("" when fine)
 };
@@ -37,6 +38,10 @@ bool folder_holds_data_set(const std::string& folder);
 // `need_data` refuses to start without a data set. False with a one-line
 // message (without the program's name) when the game cannot start.
 bool enter_file_folders(const char* dir_option, bool need_data, std::string& message);
+
+// False with a one-line reason when `dir`, named by --dir, is no folder the
+// game can enter and read.
+bool check_dir_option(const std::string& dir, std::string& error);
 
 // The value of `--dir DIR` on a command line, or nullptr.
 const char* dir_option_of(int argc, char** argv);

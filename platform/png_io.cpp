@@ -7,9 +7,12 @@
 #include <zlib.h>
 #include <csetjmp>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The game draws on 640 x 480 and its widest sheet is under 4000 pixels wide
 // and holds some 2.2 million pixels: a picture past these bounds is none it can
@@ -158,23 +161,45 @@ static bool write_png_image(png_structp png, png_infop info, FILE* file, const u
     return true;
 }
 
-bool write_png(const char* path, const uint32_t* pixels, int width, int height) {
-    if (!path || !pixels || width <= 0 || height <= 0 || (png_uint_32)width > PNG_MAX_SIDE ||
-        (png_uint_32)height > PNG_MAX_SIDE)
-        return false;
-    FILE* file = fopen(path, "wb");
-    if (!file) return false;
+// Writes the picture into `file` and closes it; a half-written picture is
+// worse than none, so a regular file that failed is removed (a device or a
+// FIFO was never a picture and is left).
+static bool write_png_file(FILE* file, const char* path, const uint32_t* pixels, int width, int height) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_ignore_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<png_byte> row((size_t)width * 3);
     bool ok = info && write_png_image(png, info, file, pixels, width, height, row.data());
     if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
     if (fflush(file) != 0) ok = false;
-    // a half-written picture is worse than none; but a path that is no regular
-    // file (a device, a FIFO) was never a picture and is not removed
     struct stat written;
     bool regular = fstat(fileno(file), &written) == 0 && S_ISREG(written.st_mode);
     if (fclose(file) != 0) ok = false;
     if (!ok && regular) remove(path);
     return ok;
+}
+
+static bool picture_fits(const uint32_t* pixels, int width, int height) {
+    return pixels && width > 0 && height > 0 && (png_uint_32)width <= PNG_MAX_SIDE &&
+           (png_uint_32)height <= PNG_MAX_SIDE;
+}
+
+bool write_png(const char* path, const uint32_t* pixels, int width, int height) {
+    if (!path || !picture_fits(pixels, width, height)) return false;
+    FILE* file = fopen(path, "wb");
+    return file && write_png_file(file, path, pixels, width, height);
+}
+
+int write_new_png(const char* path, const uint32_t* pixels, int width, int height) {
+    if (!path || !picture_fits(pixels, width, height)) return PNG_NOT_WRITTEN;
+    // created here or not at all: whatever stands at the name, a dangling
+    // link included, is never opened
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EEXIST ? PNG_NAME_TAKEN : PNG_NOT_WRITTEN;
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        remove(path);
+        return PNG_NOT_WRITTEN;
+    }
+    return write_png_file(file, path, pixels, width, height) ? PNG_WRITTEN : PNG_NOT_WRITTEN;
 }

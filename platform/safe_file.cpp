@@ -1,5 +1,7 @@
 #include "platform/safe_file.h"
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -98,6 +100,56 @@ std::string small_file_path(const char* name) {
 
 }  // namespace
 
+std::string resolved_path(const std::string& given) {
+    std::string path = given;
+    // a link is written through, so what counts is where it leads; the
+    // system's own limit of 40 links ends a loop
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+        std::string target(PATH_MAX, '\0');
+        ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || (size_t)n >= target.size()) break;
+        target.resize((size_t)n);
+        path = target[0] == '/' ? target : folder_of(path) + "/" + target;
+    }
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return path;
+    std::string name = path.substr(slash + 1);
+    char* folder = realpath(folder_of(path).c_str(), nullptr);
+    if (!folder) return path;
+    std::string whole = std::string(folder) + (folder[1] ? "/" : "") + name;
+    free(folder);
+    return whole;
+}
+
+FILE* open_new_version(const std::string& path, std::string& target, std::string& temporary, std::string& why) {
+    temporary.clear();
+    target = resolved_path(path);
+    struct stat info;
+    bool exists = stat(target.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
+        // a device or a FIFO holds nothing to keep: it is written as it is
+        FILE* f = fopen(path.c_str(), "w");
+        if (!f) why = strerror(errno);
+        return f;
+    }
+    if (exists && ((info.st_mode & 0222) == 0 || (access(target.c_str(), W_OK) != 0 && errno == EACCES))) {
+        why = "the file is read-only";
+        return nullptr;
+    }
+    int fd = create_file_beside(target, temporary, &why);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "w");
+    if (!f) {
+        why = strerror(errno);
+        close(fd);
+        unlink(temporary.c_str());
+        temporary.clear();
+    }
+    return f;
+}
+
 void set_small_file_folder(const std::string& folder) { small_file_folder = folder; }
 
 std::string path_in_small_file_folder(const char* name) { return small_file_path(name); }
@@ -108,6 +160,62 @@ FILE* open_regular_file(const char* path) {
     FILE* f = fdopen(fd, "rb");
     if (!f) close(fd);
     return f;
+}
+
+static std::string size_text(size_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+    if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KB";
+    return std::to_string(bytes) + " bytes";
+}
+
+bool read_bounded_text(const char* path, size_t most_bytes, size_t longest_line, std::string& text,
+                       std::string& why) {
+    text.clear();
+    int fd = open_regular(path);
+    if (fd < 0) {
+        why = errno == EINVAL ? "not a readable regular file" : std::string(strerror(errno));
+        return false;
+    }
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0;
+    if (!ok) why = strerror(errno);
+    if (ok && (unsigned long long)info.st_size > most_bytes) {
+        why = "larger than " + size_text(most_bytes) + ", the most it may hold";
+        ok = false;
+    }
+    if (ok) text.reserve((size_t)info.st_size);
+    // the file may grow while it is read: the bounds hold for what is read
+    size_t line_length = 0, line = 1;
+    char chunk[65536];
+    while (ok) {
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = strerror(errno);
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (text.size() + (size_t)n > most_bytes) {
+            why = "larger than " + size_text(most_bytes) + ", the most it may hold";
+            ok = false;
+            break;
+        }
+        for (ssize_t i = 0; i < n && ok; i++) {
+            if (chunk[i] == '\n') {
+                line++;
+                line_length = 0;
+            } else if (++line_length > longest_line) {
+                why = "line " + std::to_string(line) + " is longer than " + size_text(longest_line) +
+                      ", the most a line may hold";
+                ok = false;
+            }
+        }
+        text.append(chunk, (size_t)n);
+    }
+    close(fd);
+    if (!ok) text.clear();
+    return ok;
 }
 
 int read_small_file(const char* name, unsigned char* bytes, size_t size, std::string* why) {
@@ -141,6 +249,40 @@ int read_small_file(const char* name, unsigned char* bytes, size_t size, std::st
     return (int)got;
 }
 
+int create_file_beside(const std::string& path, std::string& temporary, std::string* why) {
+    struct stat old;
+    bool had_old = lstat(path.c_str(), &old) == 0;
+    // a fresh name in the same folder, created exclusively: a link or file
+    // planted at a fixed temporary name is never written through
+    temporary = path + ".XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        fail(why, strerror(errno));
+        return -1;
+    }
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    if (fchmod(fd, new_file_mode(had_old, old)) != 0) {
+        fail(why, strerror(errno));
+        close(fd);
+        unlink(temporary.c_str());
+        return -1;
+    }
+    return fd;
+}
+
+bool put_file_in_place(const std::string& temporary, const std::string& path, std::string* why) {
+    if (rename(temporary.c_str(), path.c_str()) != 0) return fail(why, strerror(errno));
+    // the rename itself must reach the disk, or a power cut could bring back the old name
+    int folder = open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        bool synced = fsync(folder) == 0 || errno == EINVAL;   // EINVAL: the file system cannot
+        std::string reason = synced ? "" : strerror(errno);
+        close(folder);
+        if (!synced) return fail(why, "written, but the folder could not be flushed: " + reason);
+    }
+    return true;
+}
+
 bool replace_file(const char* given_name, const unsigned char* bytes, size_t size, std::string* why) {
     if (files_in_memory) {
         set_file_in_memory(given_name, bytes, (int)size);
@@ -158,27 +300,20 @@ bool replace_file(const char* given_name, const unsigned char* bytes, size_t siz
         ((old.st_mode & 0222) == 0 || (access(name, W_OK) != 0 && errno == EACCES)))
         return fail(why, "the file is read-only");
 
-    // A fresh name in the same folder, created exclusively: a link or file
-    // planted at a fixed temporary name is never written through.
-    std::string temporary = std::string(name) + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) return fail(why, strerror(errno));
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-    bool ok = fchmod(fd, new_file_mode(had_old, old)) == 0 && write_all(fd, bytes, size) && fsync(fd) == 0;
+    std::string temporary;
+    int fd = create_file_beside(path, temporary, why);
+    if (fd < 0) return false;
+    bool ok = write_all(fd, bytes, size) && fsync(fd) == 0;
     std::string reason = ok ? "" : strerror(errno);
     if (close(fd) != 0 && ok) ok = false, reason = strerror(errno);
-    if (ok && rename(temporary.c_str(), name) != 0) ok = false, reason = strerror(errno);
     if (!ok) {
         unlink(temporary.c_str());
         return fail(why, reason);
     }
-    // the rename itself must reach the disk, or a power cut could bring back the old name
-    int folder = open(folder_of(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        bool synced = fsync(folder) == 0 || errno == EINVAL;   // EINVAL: the file system cannot
-        reason = synced ? "" : strerror(errno);
-        close(folder);
-        if (!synced) return fail(why, "written, but the folder could not be flushed: " + reason);
+    if (!put_file_in_place(temporary, path, why)) {
+        // a flush of the folder that failed after the rename leaves nothing to remove
+        unlink(temporary.c_str());
+        return false;
     }
     return true;
 }

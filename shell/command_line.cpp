@@ -2,10 +2,9 @@
 #include "shell/frame_loop.h"
 #include "shell/replay.h"
 #include "platform/data_paths.h"
+#include "platform/run_files.h"
 #include "platform/run_options.h"
 #include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
 
 static const char* USAGE =
     "usage: velmora [--window | --fullscreen] [--sharp] [--dir DIR] [--record FILE | --replay FILE]\n"
@@ -68,15 +67,19 @@ int velmora_main(int argc, char** argv) {
         return 0;
     }
     // files named here are taken from where the game was started, before --dir
+    clear_run_files();
     ReplayFile replay;
-    if (!line.replay.empty() && !load_replay(line.replay, replay, error)) {
-        fprintf(stderr, "velmora: %s\n", error.c_str());
-        return 2;
+    if (!line.replay.empty()) {
+        if (!load_replay(line.replay, replay, error)) {
+            fprintf(stderr, "velmora: %s\n", error.c_str());
+            return 2;
+        }
+        add_run_file(RUN_INPUT, "--replay", line.replay);
     }
     std::string record = path_from_here(line.record);
-    struct stat folder;
-    if (!line.dir.empty() && (stat(line.dir.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))) {
-        fprintf(stderr, "velmora: cannot enter --dir '%s'\n", line.dir.c_str());
+    if (!record.empty()) add_run_file(RUN_OUTPUT, "--record", line.record);
+    if (!line.dir.empty() && !check_dir_option(line.dir, error)) {
+        fprintf(stderr, "velmora: %s\n", error.c_str());
         return 2;
     }
     // the data folder and the folder of config.dat and save.dat: --dir, the
@@ -87,15 +90,20 @@ int velmora_main(int argc, char** argv) {
         fprintf(stderr, "velmora: %s\n", problem.c_str());
         return 1;
     }
+    // no output may land on a file the game keeps or reads
+    add_kept_files();
+    if (!check_run_files(error)) {
+        fprintf(stderr, "velmora: %s\n", error.c_str());
+        return 2;
+    }
     run_options.window_mode = line.window_mode;
     run_options.sharp = line.sharp;
     if (!line.replay.empty()) {
-        std::string warning = replay_version_warning(replay);
-        if (!warning.empty()) fprintf(stderr, "velmora: %s\n", warning.c_str());
+        print_replay_warnings(replay, "velmora");
         start_replay(replay);
-    } else if (!record.empty() && !start_recording(record, error)) {
+    } else if (!record.empty() && !start_recording(record, "velmora", error)) {
         fprintf(stderr, "velmora: %s\n", error.c_str());
-        return 1;
+        return 2;
     }
     int result = game_main();
     if (!finish_recording()) return 1;

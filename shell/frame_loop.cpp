@@ -11,6 +11,7 @@
 
 void (*after_frame_hook)() = nullptr;
 bool (*keys_read_hook)(unsigned char* keys) = nullptr;
+void (*game_started_hook)() = nullptr;
 
 static void run_scene_step() {
     switch (scene) {
@@ -63,6 +64,7 @@ int game_main() {
     set_archive_key(VELMORA_ARCHIVE_KEY);
     set_window_icon(101);
     if (platform_init() == -1) return -1;
+    if (game_started_hook) game_started_hook();
     pic.load = load_picture("data\\img\\load.png", 0);
     if (poll_window() != -1) {
         while (run_frame())

@@ -11,3 +11,7 @@ extern void (*after_frame_hook)();
 // at the keys: a record writes them down, a replay puts its own in their place.
 // False ends the run as a failed keyboard read does. May be null.
 extern bool (*keys_read_hook)(unsigned char* keys);
+
+// Called once the platform is up (the window is open), before the first frame.
+// May be null.
+extern void (*game_started_hook)();

@@ -8,9 +8,8 @@
 #include "platform/safe_file.h"
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 constexpr const char* DATA_FILES[2] = {"config.dat", "save.dat"};
@@ -67,49 +66,73 @@ static bool parse_end_frame(const std::string& value, int& frame) {
     return true;
 }
 
-bool parse_replay(const std::string& whole, ReplayFile& replay, std::string& error) {
-    replay = ReplayFile{};
-    // what follows the last newline is a line the recording never finished
-    size_t complete = whole.rfind('\n');
-    std::string text = complete == std::string::npos ? "" : whole.substr(0, complete + 1);
-    if (!parse_key_script(text, replay.keys, error)) return false;
-    for (const KeyScriptLine& line : replay.keys) replay.last_frame = std::max(replay.last_frame, line.last);
+// The first line of every record: a file that does not start with it is no record.
+constexpr const char* RECORD_HEADER = "# Velmora record";
+constexpr const char* RECORD_FIRST_LINE = "# Velmora record: the keys down in each frame; replay with --replay\n";
 
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); number++) {
-        if (line.rfind("# ", 0) != 0) continue;
-        size_t space = line.find(' ', 2);
-        std::string word = line.substr(2, space == std::string::npos ? std::string::npos : space - 2);
-        std::string value = space == std::string::npos ? "" : line.substr(space + 1);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\r')) value.pop_back();
-        bool ok = true;
-        if (word == "version") replay.version = value;
-        else if (word == DATA_FILES[0]) ok = parse_data_file_line(value, replay.config);
-        else if (word == DATA_FILES[1]) ok = parse_data_file_line(value, replay.save);
-        else if (word == "end") {
-            ok = parse_end_frame(value, replay.last_frame);
-            replay.closed = ok;
-        }
-        if (!ok) {
-            error = "line " + std::to_string(number) + ": bad " + word + " line";
+// A comment line of the record's head: "# word value".
+static bool parse_record_comment(const std::string& line, ReplayFile& replay, std::string& error) {
+    size_t space = line.find(' ', 2);
+    std::string word = line.substr(2, space == std::string::npos ? std::string::npos : space - 2);
+    std::string value = space == std::string::npos ? "" : line.substr(space + 1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\r')) value.pop_back();
+    bool ok = true;
+    if (word == "version") replay.version = value;
+    else if (word == DATA_FILES[0]) ok = parse_data_file_line(value, replay.config);
+    else if (word == DATA_FILES[1]) ok = parse_data_file_line(value, replay.save);
+    else if (word == "end") {
+        ok = parse_end_frame(value, replay.last_frame);
+        if (ok && replay.last_frame > SCRIPT_LAST_FRAME) {
+            error = "frame " + std::to_string(replay.last_frame) + " lies past " + std::to_string(SCRIPT_LAST_FRAME) +
+                    ", the last a record may name (a day at 60 frames a second)";
             return false;
         }
-        if (replay.closed) break;   // whatever follows the closing line is not part of the run
+        replay.closed = ok;
     }
+    if (!ok) error = "bad " + quoted_from_file(word) + " line";
+    return ok;
+}
+
+bool parse_replay(const std::string& text, ReplayFile& replay, std::string& error) {
+    replay = ReplayFile{};
+    if (text.compare(0, strlen(RECORD_HEADER), RECORD_HEADER) != 0 || text.find('\n') == std::string::npos) {
+        error = std::string("not a Velmora record (it does not begin with the line '") + RECORD_HEADER + "...')";
+        return false;
+    }
+    size_t at = 0;
+    int keys_last_frame = 0;
+    replay.keys.reserve((size_t)std::count(text.begin(), text.end(), '\n'));
+    // what follows the last newline is a line the recording never finished
+    for (int number = 1;; number++) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) break;
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (replay.closed) {
+            // nothing after the closing line is part of the run
+            if (line.find_first_not_of(" \t\r") != std::string::npos) replay.lines_after_end++;
+            continue;
+        }
+        std::string where = "line " + std::to_string(number) + ": ";
+        if (line.rfind("# ", 0) == 0 && !parse_record_comment(line, replay, error)) {
+            error = where + error;
+            return false;
+        }
+        KeyScriptLine entry;
+        bool has_keys;
+        if (!parse_key_script_line(line, number, has_keys, entry, error)) return false;
+        if (!has_keys) continue;
+        keys_last_frame = std::max(keys_last_frame, entry.last);
+        replay.keys.push_back(std::move(entry));
+    }
+    if (!replay.closed) replay.last_frame = keys_last_frame;
     return true;
 }
 
 bool load_replay(const std::string& path, ReplayFile& replay, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read replay '" + path + "'";
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string reason;
-    if (!parse_replay(text.str(), replay, reason)) {
+    std::string text, reason;
+    if (!read_script_file(path, "replay", text, error)) return false;
+    if (!parse_replay(text, replay, reason)) {
         error = path + ": " + reason;
         return false;
     }
@@ -118,9 +141,21 @@ bool load_replay(const std::string& path, ReplayFile& replay, std::string& error
 
 std::string replay_version_warning(const ReplayFile& replay) {
     if (replay.version == VELMORA_VERSION) return "";
-    std::string recorded = replay.version.empty() ? "an unknown version" : "version " + replay.version;
+    std::string recorded = replay.version.empty() ? "an unknown version" : "version " + quoted_from_file(replay.version);
     return "this replay was recorded by " + recorded + " of the game, this is version " VELMORA_VERSION
            "; its frames may differ";
+}
+
+std::string replay_end_warning(const ReplayFile& replay) {
+    if (replay.lines_after_end == 0) return "";
+    return "what follows the closing line '# end " + std::to_string(replay.last_frame) +
+           "' is not part of the run and is left out (" + std::to_string(replay.lines_after_end) +
+           (replay.lines_after_end == 1 ? " line)" : " lines)");
+}
+
+void print_replay_warnings(const ReplayFile& replay, const char* program) {
+    for (const std::string& warning : {replay_version_warning(replay), replay_end_warning(replay)})
+        if (!warning.empty()) fprintf(stderr, "%s: %s\n", program, warning.c_str());
 }
 
 std::string path_from_here(const std::string& path) {
@@ -144,13 +179,13 @@ static bool replay_frame_keys(unsigned char* keys) {
     return true;
 }
 
-void start_replay(const ReplayFile& replay) {
+void start_replay(ReplayFile& replay) {
     keep_data_files_in_memory();
     const DataFileCopy* copies[2] = {&replay.config, &replay.save};
     for (int i = 0; i < 2; i++)
         set_file_in_memory(DATA_FILES[i], (const unsigned char*)copies[i]->bytes.data(),
                            copies[i]->present ? (int)copies[i]->bytes.size() : -1);
-    index_key_script(replay.keys, replay_index);
+    index_key_script(std::move(replay.keys), replay_index);
     replay_last_frame = replay.last_frame;
     passes = 0;
     keys_read_hook = replay_frame_keys;
@@ -158,16 +193,32 @@ void start_replay(const ReplayFile& replay) {
 
 // ---- recording
 
+// Until the game has started the record is written under a temporary name
+// beside its place, so a run that never starts leaves an old record as it was.
 static FILE* record_file = nullptr;
-static bool record_failed = false;
+static std::string record_path;        // as the player named it, for messages
+static std::string record_target;      // where it goes: the named file, through a link
+static std::string record_temporary;   // "" once in place (or when written straight to a device)
+static const char* record_program = "velmora";
+static bool record_failed = false, record_reported = false;
+static std::string record_why;
 
-static void write_record(const std::string& text) {
-    if (!record_file || record_failed) return;
+static bool write_record(const std::string& text) {
+    if (!record_file || record_failed) return false;
     // flushed line by line, so a crash keeps every frame written so far
     if (fwrite(text.data(), 1, text.size(), record_file) != text.size() || fflush(record_file) != 0) {
         record_failed = true;
-        fprintf(stderr, "velmora: the record could not be written further\n");
+        record_why = strerror(errno);
+        return false;
     }
+    return true;
+}
+
+static void report_record_failure() {
+    if (record_reported) return;
+    record_reported = true;
+    fprintf(stderr, "%s: %s: the record cannot be written further (%s)\n", record_program, record_path.c_str(),
+            record_why.c_str());
 }
 
 static bool record_frame_keys(unsigned char* keys) {
@@ -175,7 +226,7 @@ static bool record_frame_keys(unsigned char* keys) {
     std::string line;
     for (int k = 0; k < 256; k++)
         if (keys[k]) line += " " + key_name_by_code(k);
-    if (!line.empty()) write_record(std::to_string(passes) + line + "\n");
+    if (!line.empty() && !write_record(std::to_string(passes) + line + "\n")) report_record_failure();
     return true;
 }
 
@@ -188,27 +239,64 @@ static DataFileCopy copy_of_data_file(const char* name) {
     return copy;
 }
 
-bool start_recording(const std::string& path, std::string& error) {
-    record_file = fopen(path.c_str(), "w");
-    record_failed = false;
-    if (!record_file) {
-        error = "cannot write record '" + path + "'";
+static void put_record_in_place() {
+    if (record_temporary.empty()) return;
+    std::string why;
+    if (!put_file_in_place(record_temporary, record_target, &why)) {
+        fprintf(stderr, "%s: the record stays in %s: it cannot take the place of %s (%s)\n", record_program,
+                record_temporary.c_str(), record_path.c_str(), why.c_str());
+        record_path = record_temporary;
+    }
+    record_temporary.clear();
+}
+
+static void drop_record() {
+    if (record_file) fclose(record_file);
+    record_file = nullptr;
+    if (!record_temporary.empty()) remove(record_temporary.c_str());
+    record_temporary.clear();
+}
+
+bool start_recording(const std::string& path, const char* program, std::string& error) {
+    record_program = program;
+    record_path = path;
+    record_failed = record_reported = false;
+    record_temporary.clear();
+    // a link the player names is written through: the record takes the place of its target
+    std::string why;
+    record_file = open_new_version(path, record_target, record_temporary, why);
+    if (record_file) {
+        write_record(RECORD_FIRST_LINE);
+        write_record("# version " VELMORA_VERSION "\n");
+        for (const char* name : DATA_FILES) write_record(data_file_line(name, copy_of_data_file(name)));
+        why = record_why;
+    }
+    if (!record_file || record_failed) {
+        error = "cannot write record '" + path + "' (" + why + ")";
+        drop_record();
         return false;
     }
-    write_record("# Velmora record: the keys down in each frame; replay with --replay\n"
-                 "# version " VELMORA_VERSION "\n");
-    for (const char* name : DATA_FILES) write_record(data_file_line(name, copy_of_data_file(name)));
     passes = 0;
     keys_read_hook = record_frame_keys;
-    if (record_failed) error = "cannot write record '" + path + "'";
-    return !record_failed;
+    game_started_hook = put_record_in_place;
+    return true;
 }
 
 bool finish_recording() {
     if (!record_file) return true;
-    write_record("# end " + std::to_string(frame_count) + "\n");
-    bool ok = fclose(record_file) == 0 && !record_failed;
-    record_file = nullptr;
+    // a game that never started leaves no record: the temporary file goes
+    if (!record_temporary.empty()) {
+        drop_record();
+    } else {
+        if (!write_record("# end " + std::to_string(frame_count) + "\n")) report_record_failure();
+        if (fclose(record_file) != 0 && !record_failed) {
+            record_failed = true;
+            record_why = strerror(errno);
+            report_record_failure();
+        }
+        record_file = nullptr;
+    }
     keys_read_hook = nullptr;
-    return ok;
+    game_started_hook = nullptr;
+    return !record_failed;
 }

@@ -29,29 +29,35 @@ TEST(ComputerDecision, HealthLevelChargeCornerAndWealthDecideInThatOrder) {
     struct Case {
         const char* name;
         int character, charge, hp, level;
-        bool corner;   // a corner can be played
+        Cell corner;   // a corner that can be played; {-1, -1} for none
         Draws draws;
         int use;
         Draws maxima;
     };
+    constexpr Cell NONE = {-1, -1};
     const Case cases[] = {
-        {"a draw below hp with charge above the threshold", 0, 5, 100, 0, false, {99}, 1, {100}},
-        {"a draw equal to hp", 0, 5, 50, 4, false, {50}, 0, {300}},
-        {"charge at the threshold", 0, 4, 100, 2, false, {0}, 0, {200}},
-        {"character 1's threshold is 2", 1, 3, 100, 2, false, {0}, 1, {200}},
-        {"character 1 at its threshold", 1, 2, 100, 2, false, {0}, 0, {200}},
-        {"character 5's threshold is 14", 5, 14, 100, 2, false, {0, 0}, 0, {200, 3}},
-        {"character 5 above it", 5, 15, 100, 2, false, {0, 0}, 1, {200, 3}},
-        {"a playable corner keeps the stone", 0, 25, 100, 1, true, {0}, 0, {150}},
-        {"30 charge uses a skill whatever the draw", 0, 30, 100, 1, false, {300}, 1, {150}},
-        {"30 charge beats the corner rule", 0, 30, 100, 1, true, {0}, 1, {150}},
+        {"a draw below hp with charge above the threshold", 0, 5, 100, 0, NONE, {99}, 1, {100}},
+        {"a draw equal to hp", 0, 5, 50, 4, NONE, {50}, 0, {300}},
+        {"charge at the threshold", 0, 4, 100, 2, NONE, {0}, 0, {200}},
+        {"character 1's threshold is 2", 1, 3, 100, 2, NONE, {0}, 1, {200}},
+        {"character 1 at its threshold", 1, 2, 100, 2, NONE, {0}, 0, {200}},
+        {"character 5's threshold is 14", 5, 14, 100, 2, NONE, {0, 0}, 0, {200, 3}},
+        {"character 5 above it", 5, 15, 100, 2, NONE, {0, 0}, 1, {200, 3}},
+        // each of the four corners keeps the stone; the cell beside one does not
+        {"the corner (0, 0) keeps the stone", 0, 25, 100, 1, {0, 0}, {0}, 0, {150}},
+        {"the corner (0, 7) keeps the stone", 0, 25, 100, 1, {0, 7}, {0}, 0, {150}},
+        {"the corner (7, 0) keeps the stone", 0, 25, 100, 1, {7, 0}, {0}, 0, {150}},
+        {"the corner (7, 7) keeps the stone", 0, 25, 100, 1, {7, 7}, {0}, 0, {150}},
+        {"the cell (7, 6) beside a corner is no corner", 0, 25, 100, 1, {7, 6}, {0}, 1, {150}},
+        {"30 charge uses a skill whatever the draw", 0, 30, 100, 1, NONE, {300}, 1, {150}},
+        {"30 charge beats the corner rule", 0, 30, 100, 1, {7, 0}, {0}, 1, {150}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         act_as_seat_1(2, c.character, c.charge);
         seats[1].hp = c.hp;
         cpu_level = c.level;
-        if (c.corner) move_marks[7][0] = 1;
+        if (c.corner.col >= 0) move_marks[c.corner.col][c.corner.row] = 1;
         queue_draws(c.draws);
         decide_skill_use(fixed_draw);
         EXPECT_EQ(cpu_use_skill, c.use);
@@ -184,6 +190,30 @@ TEST(ComputerChoice, EachCharacterChoosesByChargeLaterLinesOverriding) {
         EXPECT_TRUE(all_draws_used());
         for (int max : draw_maxima) EXPECT_EQ(max, 1);
     }
+}
+
+// Every character thinks of a skill only with more charge than its threshold:
+// at the threshold it places a stone, one above it the skill it then chooses
+// is one it can pay for (the computer pays without a check).
+TEST(ComputerDecision, EachCharacterThinksOfASkillOnlyAboveItsThreshold) {
+    constexpr int THRESHOLD[7] = {4, 2, 4, 4, 4, 14, 4};
+    for (int character = 0; character < 7; character++)
+        for (int charge : {THRESHOLD[character], THRESHOLD[character] + 1}) {
+            SCOPED_TRACE(testing::Message() << "character " << character << " charge " << charge);
+            act_as_seat_1(4, character, charge);
+            board[3][0] = 1;        // an own piece on an edge, for the slides
+            seats[0].colour = 4;    // another seat's colour, for the exchanges
+            queue_draws(Draws(8, 0));
+            decide_skill_use(fixed_draw);
+            int expected = charge > THRESHOLD[character];
+            EXPECT_EQ(cpu_use_skill, expected);
+            if (!expected) continue;
+            queue_draws(Draws(4, 0));
+            choose_skill(fixed_draw);
+            ASSERT_GE(menu_index, 0);
+            ASSERT_LT(menu_index, SKILL_COUNT);
+            EXPECT_LE(skill_cost[menu_index], charge) << "skill " << menu_index;
+        }
 }
 
 // Whatever the draws, a seat that decided for a skill can pay for what it

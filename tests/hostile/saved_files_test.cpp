@@ -137,3 +137,44 @@ TEST(HostileSavedFiles, FullDiskKeepsTheOldSave) {
     EXPECT_EQ(read_file(a + "/listing"), "data\nfiller\nsave.dat\n");
     EXPECT_NE(run.errors.find("velmora: save.dat cannot be written"), std::string::npos) << run.errors;
 }
+
+// The folder for the two files comes from XDG_DATA_HOME: however many parts
+// its path has, it is made in one pass (no recursion to run out of stack on),
+// and a path longer than the system takes is refused in one short line.
+TEST(HostileSavedFiles, TheSavesFolderFromAVeryLongPathIsMadeOrRefusedInOneShortLine) {
+    // an installed runner: PREFIX/bin/velmora-headless reads PREFIX/share/velmora
+    std::string top = scratch_dir("hostile_long_xdg");
+    std::string runner = top + "/prefix/bin/velmora-headless";
+    ASSERT_EQ(system(("mkdir -p " + sh_quote(top + "/prefix/bin") + " " + sh_quote(top + "/prefix/share/velmora") + " " +
+                      sh_quote(top + "/elsewhere") + " && (ln " + sh_quote(headless_binary()) + " " + sh_quote(runner) +
+                      " 2>/dev/null || cp " + sh_quote(headless_binary()) + " " + sh_quote(runner) + ")")
+                         .c_str()),
+              0);
+    add_data_folder(top + "/prefix/share/velmora");
+    struct Case {
+        const char* name;
+        int parts;     // "/p" repeated under the scratch folder
+        int status;
+        bool made;
+    };
+    const Case cases[] = {
+        {"deep but within the limit", 1900, 0, true},
+        {"past the limit", 6000, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string xdg = top + "/xdg";
+        for (int i = 0; i < c.parts; i++) xdg += "/p";
+        // a small stack, as a thread or a tight ulimit would give
+        CommandRun run = run_command("ulimit -s 512 && cd " + sh_quote(top + "/elsewhere") + " && XDG_DATA_HOME=" +
+                                     sh_quote(xdg) + " " + sh_quote(runner) + " --frames 1", 60);
+        EXPECT_EQ(run.status, c.status) << run.errors.substr(0, 300);
+        EXPECT_EQ(line_count(run.errors), c.status ? 1 : 0) << run.errors.substr(0, 300);
+        EXPECT_LT(run.errors.size(), 300u);
+        if (c.status) {
+            EXPECT_NE(run.errors.find("over the system's limit"), std::string::npos) << run.errors.substr(0, 300);
+        }
+        struct stat info;
+        EXPECT_EQ(stat((xdg + "/velmora").c_str(), &info) == 0 && S_ISDIR(info.st_mode), c.made);
+    }
+}

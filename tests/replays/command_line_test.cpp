@@ -3,6 +3,7 @@
 #include "shell/command_line.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,11 +14,12 @@ struct Ran {
     std::string out, err;
 };
 
-// Each test process runs in a folder of its own: ctest runs the tests side by side.
-Ran run_velmora(const std::string& args) {
+// Each test process runs in a folder of its own: ctest runs the tests side by
+// side. `as` goes before the program (another user, for instance).
+Ran run_velmora(const std::string& args, const std::string& as = "") {
     std::string dir = std::string(VELMORA_BINARY_DIR) + "/test-scratch/command-line-" + std::to_string(getpid());
-    std::string command = "cd '" + dir + "' && DISPLAY= '" + std::string(VELMORA_BINARY_DIR) + "/velmora' " + args +
-                          " >cl.out 2>cl.err </dev/null";
+    std::string command = "cd '" + dir + "' && DISPLAY= " + as + "'" + std::string(VELMORA_BINARY_DIR) + "/velmora' " +
+                          args + " >cl.out 2>cl.err </dev/null";
     int raw = system(("mkdir -p '" + dir + "' && " + command).c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(dir + "/cl.out"), read_file(dir + "/cl.err")};
 }
@@ -59,13 +61,48 @@ TEST(CommandLine, BadCommandLinesPrintTheUsageAndExitWith2) {
         EXPECT_NE(r.err.find(velmora_usage()), std::string::npos) << args << ": " << r.err;
         EXPECT_EQ(r.out, "") << args;
     }
-    // a replay that cannot be read, or a folder that is not there, is refused in one line
-    for (const std::string& args : {"--replay '" + dir + "/bad.rec'", "--replay '" + dir + "/none.rec'",
-                                    "--dir '" + dir + "/nowhere'"}) {
-        Ran r = run_velmora(args);
-        EXPECT_EQ(r.status, 2) << args;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+    // a replay that cannot be read, a folder that is not there or cannot be
+    // read, a record over a file the game keeps: refused in one line, nothing written
+    write_file(dir + "/save.dat", "kept");
+    std::string locked = dir + "/locked";
+    mkdir(locked.c_str(), 0);
+    struct Refusal {
+        std::string args, says, as;
+    };
+    const Refusal refusals[] = {
+        {"--replay '" + dir + "/bad.rec'", "not a Velmora record", ""},
+        {"--replay '" + dir + "/none.rec'", "none.rec", ""},
+        {"--dir '" + dir + "/nowhere'", "no such folder", ""},
+        {"--dir '" + dir + "' --record '" + dir + "/save.dat'", "would write over save.dat", ""},
+        // a new name: a game that let it through would otherwise spoil the shared data set
+        {"--dir '" + dir + "' --record '" + dir + "/data/img/record.rec'", "would write over the data set", ""},
+        // root may read any folder: the player's own rights are another user's here
+        {"--dir '" + locked + "'", "cannot read --dir", "setpriv --reuid=65534 --regid=65534 --clear-groups "},
+    };
+    // a build folder below a private folder is out of the unprivileged user's reach
+    std::string nobody = refusals[5].as;
+    bool nobody_can_run = system((nobody + "test -x '" VELMORA_BINARY_DIR "/velmora'").c_str()) == 0;
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.args);
+        if (!refusal.as.empty() && !nobody_can_run) continue;
+        Ran r = run_velmora(refusal.args, refusal.as);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(refusal.says), std::string::npos) << r.err;
     }
+    EXPECT_EQ(read_file(dir + "/save.dat"), "kept");
+}
+
+// A record that cannot start (no window here) leaves an old record of that
+// name as it was, and no temporary file beside it.
+TEST(CommandLine, ARunThatNeverStartsKeepsTheOldRecord) {
+    std::string dir = replay_folder("command_line_old_record");
+    write_file(dir + "/old.rec", "an evening's match");
+    Ran r = run_velmora("--dir '" + dir + "' --record '" + dir + "/old.rec'");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot open a window"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(dir + "/old.rec"), "an evening's match");
+    EXPECT_EQ(files_in(dir), std::vector<std::string>{"old.rec"});
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ const char* RESET_AND_OPTIONS =
     "558 RIGHT\n560 X\n562 Z\n";             // leaves at 594
 constexpr int RUN_FRAMES = 640;
 
+// The line every record starts with.
+const std::string HEAD = "# Velmora record: the keys down in each frame; replay with --replay\n";
+
 TEST(ReplayFormat, ReadsHeadersKeysAndTheClosingLine) {
     struct Case {
         const char* name;
@@ -30,18 +33,32 @@ TEST(ReplayFormat, ReadsHeadersKeysAndTheClosingLine) {
         bool ok;
         int last_frame;
         bool closed;
+        size_t key_lines;
+        int lines_after_end;
+        const char* says;   // a failure's reason holds this
     };
     const Case cases[] = {
-        {"closed", "# version 1.0.0\n# config.dat 010000002800000064000000\n# save.dat absent\n5 Z\n9-12 UP\n# end 40\n",
-         true, 40, true},
-        {"keys after the end", "3 Z\n# end 7\n8 LALT F4\n", true, 7, true},
-        {"cut mid-line", "3 Z\n10 DOWN\n12 DO", true, 10, false},
-        {"cut in the closing line", "3 Z\n10 DOWN\n# end 4", true, 10, false},
-        {"nothing complete", "30 Z", true, 0, false},
-        {"bad hex", "# save.dat 0g\n3 Z\n", false, 0, false},
-        {"odd hex", "# save.dat 012\n3 Z\n", false, 0, false},
-        {"bad end", "3 Z\n# end soon\n", false, 0, false},
-        {"bad key", "3 Z\n4 SPACE\n", false, 0, false},
+        {"closed", HEAD + "# version 1.0.0\n# config.dat 010000002800000064000000\n# save.dat absent\n5 Z\n9-12 UP\n# end 40\n",
+         true, 40, true, 2, 0, ""},
+        // nothing after the closing line is part of the run, a bad key there included
+        {"keys after the end", HEAD + "3 Z\n# end 7\n6 LALT F4\n\n8 SPACE\n", true, 7, true, 1, 2, ""},
+        {"two records run together", HEAD + "3 Z\n# end 7\n" + HEAD + "# version 1.0.0\n5 X\n# end 9\n", true, 7, true, 1, 4,
+         ""},
+        {"cut mid-line", HEAD + "3 Z\n10 DOWN\n12 DO", true, 10, false, 2, 0, ""},
+        {"cut in the closing line", HEAD + "3 Z\n10 DOWN\n# end 4", true, 10, false, 2, 0, ""},
+        {"nothing but the head", HEAD + "30 Z", true, 0, false, 0, 0, ""},
+        {"a day of frames", HEAD + "5184000 Z\n# end 5184000\n", true, 5184000, true, 1, 0, ""},
+        {"bad hex", HEAD + "# save.dat 0g\n3 Z\n", false, 0, false, 0, 0, "line 2"},
+        {"odd hex", HEAD + "# save.dat 012\n3 Z\n", false, 0, false, 0, 0, "line 2"},
+        {"bad end", HEAD + "3 Z\n# end soon\n", false, 0, false, 0, 0, "line 3"},
+        {"bad key", HEAD + "3 Z\n4 SPACE\n", false, 0, false, 0, 0, "line 3"},
+        {"a key past a day", HEAD + "5184001 Z\n", false, 0, false, 0, 0, "5184000"},
+        {"an end past a day", HEAD + "3 Z\n# end 5184001\n", false, 0, false, 0, 0, "5184000"},
+        // a record starts with its head line, or it is no record
+        {"empty", "", false, 0, false, 0, 0, "not a Velmora record"},
+        {"keys without the head", "5 Z\n# end 9\n", false, 0, false, 0, 0, "not a Velmora record"},
+        {"the head cut short", "# Velmora rec", false, 0, false, 0, 0, "not a Velmora record"},
+        {"the head not first", "# version 1.0.0\n" + HEAD + "# end 9\n", false, 0, false, 0, 0, "not a Velmora record"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -49,11 +66,14 @@ TEST(ReplayFormat, ReadsHeadersKeysAndTheClosingLine) {
         std::string error;
         ASSERT_EQ(parse_replay(c.text, replay, error), c.ok) << error;
         if (!c.ok) {
-            EXPECT_NE(error.find("line "), std::string::npos) << error;
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
             continue;
         }
         EXPECT_EQ(replay.last_frame, c.last_frame);
         EXPECT_EQ(replay.closed, c.closed);
+        EXPECT_EQ(replay.keys.size(), c.key_lines);
+        EXPECT_EQ(replay.lines_after_end, c.lines_after_end);
+        EXPECT_EQ(replay_end_warning(replay).empty(), c.lines_after_end == 0);
     }
     ReplayFile replay;
     std::string error;
@@ -62,17 +82,36 @@ TEST(ReplayFormat, ReadsHeadersKeysAndTheClosingLine) {
     EXPECT_TRUE(replay.config.present);
     EXPECT_EQ(replay.config.bytes, std::string("\x01\0\0\0\x28\0\0\0\x64\0\0\0", 12));
     EXPECT_FALSE(replay.save.present);
-    EXPECT_EQ(replay.keys.size(), 2u);
 }
 
-TEST(ReplayFormat, AnotherVersionEarnsAWarning) {
+// What a file says reaches the terminal quoted: no control byte, no byte
+// above 0x7E, and never more than a few dozen of its characters.
+TEST(ReplayFormat, AnotherVersionEarnsAWarningThatQuotesItSafely) {
     ReplayFile replay;
     replay.version = VELMORA_VERSION;
     EXPECT_EQ(replay_version_warning(replay), "");
-    replay.version = "0.1.0";
-    EXPECT_NE(replay_version_warning(replay).find("0.1.0"), std::string::npos);
-    replay.version = "";
-    EXPECT_NE(replay_version_warning(replay).find("frames may differ"), std::string::npos);
+    struct Case {
+        const char* name;
+        std::string version;
+        std::string shown;   // the warning holds this
+    };
+    const Case cases[] = {
+        {"another version", "0.1.0", "'0.1.0'"},
+        {"none named", "", "an unknown version"},
+        {"terminal escapes", "\x1b]0;owned\x07\x1b[2J1.0", "'\\x1B]0;owned\\x07\\x1B[2J1.0'"},
+        {"a NUL inside", std::string("1.0\0-evil", 9), "'1.0\\x00-evil'"},
+        {"bytes above 0x7E", "1.0\x9b\xff", "'1.0\\x9B\\xFF'"},
+        {"ten thousand bytes", std::string(10000, 'v'), "(10000 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        replay.version = c.version;
+        std::string warning = replay_version_warning(replay);
+        EXPECT_NE(warning.find(c.shown), std::string::npos) << warning;
+        EXPECT_NE(warning.find("frames may differ"), std::string::npos) << warning;
+        EXPECT_LT(warning.size(), 200u);
+        for (unsigned char ch : warning) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << warning;
+    }
 }
 
 TEST(HeadlessReplay, ReplaysARecordedRunFrameForFrameWithoutWritingFiles) {
@@ -124,20 +163,34 @@ TEST(HeadlessReplay, ReplaysARecordedRunFrameForFrameWithoutWritingFiles) {
     EXPECT_EQ(read_file(cases[0].dir + "/save.dat"), save);
 }
 
-TEST(HeadlessReplay, AnotherVersionPlaysWithAOneLineWarning) {
+TEST(HeadlessReplay, AnotherVersionOrLinesAfterTheEndPlayWithAOneLineWarning) {
     std::string dir = replay_folder("replay_version");
-    write_file(dir + "/old.rec", "# version 0.0.1\n# config.dat absent\n# save.dat absent\n# end 5\n");
-    RunResult r = run_headless_game("--dir '" + dir + "' --replay '" + dir + "/old.rec'");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.trace.size(), 5u);
-    EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
-    EXPECT_NE(r.errors.find("frames may differ"), std::string::npos) << r.errors;
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"another version", HEAD + "# version 0.0.1\n# config.dat absent\n# save.dat absent\n# end 5\n",
+         "frames may differ"},
+        // Esc in frame 4 would be nothing to see; the run still ends at 5
+        {"lines after the end", HEAD + "# version " VELMORA_VERSION "\n# end 5\n4 ESC\n9 Z\n", "not part of the run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(dir + "/run.rec", c.text);
+        RunResult r = run_headless_game("--dir '" + dir + "' --replay '" + dir + "/run.rec'");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.trace.size(), 5u);
+        EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+        EXPECT_NE(r.errors.find(c.warning), std::string::npos) << r.errors;
+    }
 }
 
 TEST(HeadlessReplay, BadReplayArgumentsExitWith2) {
     std::string dir = replay_folder("replay_args");
-    write_file(dir + "/bad.rec", "# save.dat zz\n");
-    write_file(dir + "/good.rec", "# end 3\n");
+    write_file(dir + "/bad.rec", HEAD + "# save.dat zz\n");
+    write_file(dir + "/good.rec", HEAD + "# end 3\n");
     const std::string cases[] = {
         "--replay '" + dir + "/missing.rec'", "--replay '" + dir + "/bad.rec'", "--replay",
         "--replay '" + dir + "/good.rec' --keys '" + dir + "/good.rec'",

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdio>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -90,6 +92,9 @@ TEST_F(GameWindow, ARunRecordedInTheWindowReplaysOffScreenFrameForFrame) {
     write_file(dir + "/config.dat", le_bytes({1, 40, 60}));
     write_file(dir + "/save.dat", le_bytes({2, 5000, 400}));
     std::string start_copy = copy_folder(dir, "window_record_start");
+    // a link planted at the first shot's name, leading nowhere: the game must
+    // pass over it, not create the file it points to
+    ASSERT_EQ(symlink("planted.png", (dir + "/velmora-0001.png").c_str()), 0);
     std::string record = dir + "/../window_record.rec";
     ASSERT_NO_FATAL_FAILURE(start(1024, 768, false, {"--record", record}));
 
@@ -130,8 +135,12 @@ TEST_F(GameWindow, ARunRecordedInTheWindowReplaysOffScreenFrameForFrame) {
         ASSERT_FALSE(mine.empty()) << shot.second;
         EXPECT_EQ(mine, read_file(start_copy + "/replayed-" + shot.second)) << "frame " << shot.first;
     }
-    EXPECT_EQ(shots[0].second, "velmora-0001.png");
-    EXPECT_EQ(shots[1].second, "velmora-0002.png");
+    EXPECT_EQ(shots[0].second, "velmora-0002.png");
+    EXPECT_EQ(shots[1].second, "velmora-0003.png");
+    struct stat planted;
+    EXPECT_NE(lstat((dir + "/planted.png").c_str(), &planted), 0) << "a shot went through the planted link";
+    ASSERT_EQ(lstat((dir + "/velmora-0001.png").c_str(), &planted), 0);
+    EXPECT_TRUE(S_ISLNK(planted.st_mode));
 }
 
 TEST_F(GameWindow, AReplayInTheWindowEndsWith0AndLeavesThePlayersFilesAlone) {
@@ -141,7 +150,7 @@ TEST_F(GameWindow, AReplayInTheWindowEndsWith0AndLeavesThePlayersFilesAlone) {
     write_file(dir + "/save.dat", save);
     // a recorded reset of a save file with progress 4
     std::string record = dir + "/../window_replay.rec";
-    write_file(record, "# version " VELMORA_VERSION "\n# config.dat 010000002800000064000000\n"
+    write_file(record, "# Velmora record\n# version " VELMORA_VERSION "\n# config.dat 010000002800000064000000\n"
                        "# save.dat 0400000009030000\n"
                        "250 DOWN\n252 DOWN\n254 Z\n350 DOWN\n352 DOWN\n354 Z\n# end 420\n");
     ASSERT_NO_FATAL_FAILURE(start(1024, 768, false, {"--replay", record}));

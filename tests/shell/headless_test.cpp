@@ -25,7 +25,9 @@ TEST(KeyScript, ParsesFramesRangesNamesAndCodes) {
 }
 
 TEST(KeyScript, RefusesBadLinesNamingThem) {
-    const char* bad[] = {"0 Z\n", "5-3 Z\n", "x Z\n", "5 SPACEBAR\n", "5 0xZZ\n", "-5 Z\n", "5- Z\n"};
+    // frames past a day at 60 frames a second would run for months
+    const char* bad[] = {"0 Z\n", "5-3 Z\n", "x Z\n", "5 SPACEBAR\n", "5 0xZZ\n", "-5 Z\n", "5- Z\n", "5184001 Z\n",
+                         "1-5184001 Z\n", "999999999 Z\n"};
     for (const char* text : bad) {
         std::vector<KeyScriptLine> lines;
         std::string error;

@@ -25,6 +25,7 @@ TEST(Exchanges, TheColourSkillsTradeTheActingSidesPiecesWithTheLowestSeatInPlayO
         int colours[4];
         const char* after[BOARD_SIZE];
         Timers changes;
+        int acting = 0;   // the seat that uses the skill
     };
     const Case cases[] = {
         // colour 4 is seat 3's: 0 <-> 3 and a <-> d, one cell per odd frame
@@ -39,6 +40,11 @@ TEST(Exchanges, TheColourSkillsTradeTheActingSidesPiecesWithTheLowestSeatInPlayO
         {4, 21, {1, 4, 3, 4},
          {"13b.d0.n", "..a.c...", "........", "........", "........", "........", "........", "......31"},
          {scan_timer(0, 0), scan_timer(2, 0), scan_timer(5, 0), scan_timer(2, 1), scan_timer(7, 7)}},
+        // seat 2 plays for side 0 (it shares seat 0's colour): side 0's pieces trade
+        {4, 21, {1, 2, 1, 4},
+         {"30d.a1.n", "..b.c...", "........", "........", "........", "........", "........", "......03"},
+         {scan_timer(0, 0), scan_timer(1, 0), scan_timer(2, 0), scan_timer(4, 0), scan_timer(6, 7), scan_timer(7, 7)},
+         2},
         // colour 1 is the acting side's own; colour 7 nobody's
         {4, 23, {1, 2, 3, 4}, {}, {}},
         {4, 22, {1, 2, 3, 4}, {}, {}},
@@ -46,9 +52,11 @@ TEST(Exchanges, TheColourSkillsTradeTheActingSidesPiecesWithTheLowestSeatInPlayO
         {2, 21, {1, 2, 3, 4}, {}, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "skill " << c.skill << ", seat 1 colour " << c.colours[1]);
+        SCOPED_TRACE(testing::Message() << "skill " << c.skill << ", seat 1 colour " << c.colours[1] << ", seat "
+                                        << c.acting << " acting");
         start_match(c.seat_count);
         for (int s = 0; s < SEAT_COUNT; s++) seats[s].colour = c.colours[s];
+        current_seat = c.acting;
         draw_board(board, mixed);
         use_skill(c.skill);
         EXPECT_EQ(run_until_timer(60).sounds, std::vector<std::string>{});

@@ -97,17 +97,27 @@ TEST(Placing, SkillSixPlacesUpItsColumnBottomFirstTurningAsItGoesAndPassesFullCe
     }
 }
 
-TEST(Placing, SkillSevenClearsItsColumnFromTheBottomEveryFifteenFrames) {
-    start_match(2);
-    fill_board(1);
-    use_skill(7);
-    EXPECT_EQ(run_until_timer(60).sounds, std::vector<std::string>{"mandra"});
-    int col = skill_work_a;
-    auto trace = run_to_hand_over();
-    for (int c = 0; c < BOARD_SIZE; c++)
-        for (int row = 0; row < BOARD_SIZE; row++) EXPECT_EQ(board[c][row], c == col ? -1 : 1);
-    EXPECT_EQ(board_change_timers(trace), (Timers{75, 90, 105, 120, 135, 150, 165, 180}));
-    EXPECT_EQ(end_timer(trace), 180);
+TEST(Placing, SkillSevenClearsOneOfTheSixInnerColumnsFromTheBottomEveryFifteenFrames) {
+    std::set<int> drawn;
+    for (int seed = 1; seed <= 40; seed++) {
+        SCOPED_TRACE(seed);
+        start_match(2);
+        fill_board(1);
+        seed_random(seed);
+        use_skill(7);
+        EXPECT_EQ(run_until_timer(60).sounds, std::vector<std::string>{"mandra"});
+        int col = skill_work_a;
+        ASSERT_GE(col, 1);
+        ASSERT_LE(col, 6);
+        drawn.insert(col);
+        if (seed > 1) continue;   // the clearing itself, once
+        auto trace = run_to_hand_over();
+        for (int c = 0; c < BOARD_SIZE; c++)
+            for (int row = 0; row < BOARD_SIZE; row++) EXPECT_EQ(board[c][row], c == col ? -1 : 1);
+        EXPECT_EQ(board_change_timers(trace), (Timers{75, 90, 105, 120, 135, 150, 165, 180}));
+        EXPECT_EQ(end_timer(trace), 180);
+    }
+    EXPECT_EQ(drawn, (std::set<int>{1, 2, 3, 4, 5, 6})) << "every inner column is drawn";
 }
 
 TEST(Placing, SkillsEightAndEighteenPlaceOnFourCellsThirtyFramesApartOverwritingWhatStands) {

@@ -25,8 +25,13 @@ struct HeadlessConfig {
 
 extern HeadlessConfig headless;
 
-// Parses the command line into `headless` and enters --dir; false with a one-line reason.
+// Parses the command line into `headless`, reads the key script or replay
+// and enters --dir; nothing is opened for writing yet. False with a one-line reason.
 bool parse_headless_arguments(int argc, char** argv, std::string& error);
+// Once the working folders are entered: checks that no output lands on an
+// input, a file the game keeps or another output, then opens the trace and
+// starts the record. False with a one-line reason, nothing written.
+bool open_headless_outputs(std::string& error);
 // Reports an output file that cannot be written (one line naming it) and ends
 // the run with exit status 1.
 void output_failed(const std::string& path, const std::string& reason);

@@ -1,9 +1,9 @@
 #include "tools/headless/key_script.h"
+#include "platform/safe_file.h"
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
-#include <sstream>
 
 struct KeyName { const char* name; int code; };
 static constexpr KeyName KEY_NAMES[] = {
@@ -23,14 +23,51 @@ int key_code_by_name(const std::string& name) {
     return -1;
 }
 
+std::string quoted_from_file(const std::string& text) {
+    constexpr size_t SHOWN = 40;   // enough to recognise, never a screenful
+    std::string out = "'";
+    for (size_t i = 0; i < text.size() && i < SHOWN; i++) {
+        unsigned char c = (unsigned char)text[i];
+        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '\'') {
+            out += (char)c;
+        } else {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    out += text.size() > SHOWN ? "'... (" + std::to_string(text.size()) + " bytes)" : "'";
+    return out;
+}
+
+bool read_script_file(const std::string& path, const char* kind, std::string& text, std::string& error) {
+    std::string why;
+    if (read_bounded_text(path.c_str(), SCRIPT_MOST_BYTES, SCRIPT_LONGEST_LINE, text, why)) return true;
+    error = std::string("cannot read ") + kind + " '" + path + "': " + why;
+    return false;
+}
+
+// Words split at spaces and tabs; a '\r' ends a line written on Windows.
+static void split_words(const std::string& text, std::vector<std::string>& words) {
+    words.clear();
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r')) at++;
+        size_t end = at;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\r') end++;
+        if (end > at) words.push_back(text.substr(at, end - at));
+        at = end;
+    }
+}
+
 bool parse_key_names(const std::string& text, std::vector<int>& keys, std::string& error) {
-    std::istringstream words(text);
-    std::string word;
+    std::vector<std::string> words;
+    split_words(text, words);
     keys.clear();
-    while (words >> word) {
+    for (const std::string& word : words) {
         int code = key_code_by_name(word);
         if (code < 0) {
-            error = "unknown key name '" + word + "'";
+            error = "unknown key name " + quoted_from_file(word);
             return false;
         }
         keys.push_back(code);
@@ -47,52 +84,73 @@ static bool parse_frame(const std::string& text, int& frame) {
     return frame >= 1;
 }
 
+bool parse_key_script_line(const std::string& whole, int number, bool& has_keys, KeyScriptLine& entry,
+                           std::string& error) {
+    has_keys = false;
+    std::string line = whole.substr(0, whole.find('#'));
+    size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return true;   // blank or comment only
+    size_t gap = line.find_first_of(" \t\r", first);
+    std::string frames = line.substr(first, gap == std::string::npos ? std::string::npos : gap - first);
+    std::string where = "line " + std::to_string(number) + ": ";
+    entry = KeyScriptLine{};
+    size_t dash = frames.find('-');
+    bool ok = dash == std::string::npos
+                  ? parse_frame(frames, entry.first) && (entry.last = entry.first, true)
+                  : parse_frame(frames.substr(0, dash), entry.first) && parse_frame(frames.substr(dash + 1), entry.last);
+    if (!ok) {
+        error = where + "bad frame " + quoted_from_file(frames);
+        return false;
+    }
+    if (entry.last < entry.first) {
+        error = where + "frame range runs backwards " + quoted_from_file(frames);
+        return false;
+    }
+    if (entry.last > SCRIPT_LAST_FRAME) {
+        error = where + "frame " + std::to_string(entry.last) + " lies past " + std::to_string(SCRIPT_LAST_FRAME) +
+                ", the last a script may name (a day at 60 frames a second)";
+        return false;
+    }
+    std::string reason;
+    std::vector<int> codes;
+    if (!parse_key_names(gap == std::string::npos ? "" : line.substr(gap), codes, reason)) {
+        error = where + reason;
+        return false;
+    }
+    for (int code : codes) entry.keys.bits[(code >> 6) & 3] |= (uint64_t)1 << (code & 63);
+    has_keys = true;
+    return true;
+}
+
 bool parse_key_script(const std::string& text, std::vector<KeyScriptLine>& lines, std::string& error) {
-    std::istringstream input(text);
-    std::string line;
     lines.clear();
-    for (int number = 1; std::getline(input, line); number++) {
-        size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
-        std::string frames;
-        if (!(words >> frames)) continue;   // blank or comment only
-        std::string where = "line " + std::to_string(number) + ": ";
-        KeyScriptLine entry{};
-        size_t dash = frames.find('-');
-        bool ok = dash == std::string::npos
-                      ? parse_frame(frames, entry.first) && (entry.last = entry.first, true)
-                      : parse_frame(frames.substr(0, dash), entry.first) &&
-                            parse_frame(frames.substr(dash + 1), entry.last);
-        if (!ok) {
-            error = where + "bad frame '" + frames + "'";
-            return false;
-        }
-        if (entry.last < entry.first) {
-            error = where + "frame range runs backwards '" + frames + "'";
-            return false;
-        }
-        std::string rest;
-        std::getline(words, rest);
-        std::string reason;
-        if (!parse_key_names(rest, entry.keys, reason)) {
-            error = where + reason;
-            return false;
-        }
-        lines.push_back(entry);
+    lines.reserve((size_t)std::count(text.begin(), text.end(), '\n') + 1);
+    size_t at = 0;
+    for (int number = 1; at < text.size(); number++) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        KeyScriptLine entry;
+        bool has_keys;
+        if (!parse_key_script_line(text.substr(at, end - at), number, has_keys, entry, error)) return false;
+        if (has_keys) lines.push_back(std::move(entry));
+        at = end + 1;
     }
     return true;
 }
 
-void index_key_script(const std::vector<KeyScriptLine>& lines, KeyScriptIndex& index) {
+void index_key_script(std::vector<KeyScriptLine> lines, KeyScriptIndex& index) {
     index = KeyScriptIndex{};
-    index.lines = lines;
-    for (int i = 0; i < (int)lines.size(); i++) {
-        index.changes.push_back({lines[i].first, true, i});
-        index.changes.push_back({lines[i].last + 1, false, i});
+    index.lines = std::move(lines);
+    const std::vector<KeyScriptLine>& taken = index.lines;
+    index.changes.reserve(taken.size() * 2);
+    for (int i = 0; i < (int)taken.size(); i++) {
+        index.changes.push_back({taken[i].first, true, i});
+        index.changes.push_back({taken[i].last + 1, false, i});
     }
-    std::stable_sort(index.changes.begin(), index.changes.end(),
-                     [](const KeyChange& a, const KeyChange& b) { return a.frame < b.frame; });
+    // the order within a frame does not matter: every change up to a frame is
+    // applied before its keys are read (and an unstable sort needs no buffer)
+    std::sort(index.changes.begin(), index.changes.end(),
+              [](const KeyChange& a, const KeyChange& b) { return a.frame < b.frame; });
 }
 
 void keys_for_indexed_frame(KeyScriptIndex& index, int frame, unsigned char* state) {
@@ -103,7 +161,10 @@ void keys_for_indexed_frame(KeyScriptIndex& index, int frame, unsigned char* sta
     index.frame = frame;
     for (; index.next < index.changes.size() && index.changes[index.next].frame <= frame; index.next++) {
         const KeyChange& change = index.changes[index.next];
-        for (int k : index.lines[change.line].keys) index.held[k & 0xff] += change.down ? 1 : -1;
+        const KeySet& keys = index.lines[change.line].keys;
+        for (int word = 0; word < 4; word++)
+            for (uint64_t left = keys.bits[word]; left; left &= left - 1)
+                index.held[word * 64 + __builtin_ctzll(left)] += change.down ? 1 : -1;
     }
     for (int k = 0; k < 256; k++) state[k] = index.held[k] > 0;
 }

@@ -20,5 +20,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "velmora-headless: %s\n", problem.c_str());
         return 1;
     }
+    if (!open_headless_outputs(error)) {
+        fprintf(stderr, "velmora-headless: %s\n", error.c_str());
+        return 2;
+    }
     return run_headless();
 }

@@ -1,9 +1,10 @@
 #include "tools/headless/headless.h"
 #include "tools/headless/trace.h"
 #include "shell/frame_loop.h"
+#include "platform/data_paths.h"
+#include "platform/run_files.h"
 #include "platform/safe_file.h"
 #include <cstdlib>
-#include <sys/stat.h>
 #include <unistd.h>
 
 static const char* USAGE =
@@ -40,7 +41,8 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
             error = "unknown argument '" + arg + "'";
             return false;
         }
-        if (i + 1 >= argc) {
+        // an empty value names nothing, as the window game also says
+        if (i + 1 >= argc || argv[i + 1][0] == '\0') {
             error = arg + " needs a value";
             return false;
         }
@@ -87,40 +89,32 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
         error = "--replay excludes --keys, --lockstep and --record";
         return false;
     }
-    if (headless.replaying && !load_replay(replay, headless.replay, error)) return false;
     // Everything is checked before any output file is opened, so a bad
     // argument never empties a trace left from an earlier run.
     // Files named on the command line are taken from where the runner was started.
+    clear_run_files();
+    if (headless.replaying) {
+        if (!load_replay(replay, headless.replay, error)) return false;
+        add_run_file(RUN_INPUT, "--replay", replay);
+    }
     if (have_keys) {
         // a FIFO or a device would block or never end: only a regular file is a script
-        FILE* in = open_regular_file(keys.c_str());
-        if (!in) {
-            error = "cannot read key script '" + keys + "' (not a readable regular file)";
-            return false;
-        }
         std::string text;
-        char chunk[65536];
-        size_t n;
-        while ((n = fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, n);
-        bool read_whole = !ferror(in);
-        fclose(in);
-        if (!read_whole) {
-            error = "cannot read key script '" + keys + "'";
-            return false;
-        }
+        if (!read_script_file(keys, "key script", text, error)) return false;
         std::vector<KeyScriptLine> lines;
         std::string reason;
         if (!parse_key_script(text, lines, reason)) {
             error = keys + ": " + reason;
             return false;
         }
-        index_key_script(lines, headless.script);
+        index_key_script(std::move(lines), headless.script);
+        add_run_file(RUN_INPUT, "--keys", keys);
     }
-    struct stat folder;
-    if (!dir.empty() && (stat(dir.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))) {
-        error = "cannot enter --dir '" + dir + "' (no such folder)";
-        return false;
-    }
+    if (!dir.empty() && !check_dir_option(dir, error)) return false;
+    if (have_trace && trace != "-") add_run_file(RUN_OUTPUT, "--trace", trace);
+    for (auto& shot : headless.shots) add_run_file(RUN_OUTPUT, "--shot", shot.second);
+    if (!headless.audio_out.empty()) add_run_file(RUN_OUTPUT, "--audio-out", headless.audio_out);
+    if (!headless.record.empty()) add_run_file(RUN_OUTPUT, "--record", headless.record);
     char here[4096];
     std::string start = getcwd(here, sizeof here) ? here : ".";
     auto absolute = [&](std::string& path) {
@@ -130,17 +124,32 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
     absolute(headless.audio_out);
     if (trace != "-") absolute(trace);
     absolute(headless.record);
+    headless.trace_path = trace;
     if (!dir.empty() && chdir(dir.c_str()) != 0) {
         error = "cannot enter --dir '" + dir + "'";
         return false;
     }
-    if (have_trace) {
-        headless.trace = trace == "-" ? stdout : fopen(trace.c_str(), "w");
-        headless.trace_path = trace == "-" ? "standard output" : trace;
+    return true;
+}
+
+bool open_headless_outputs(std::string& error) {
+    // no output may land on a file the game keeps, on an input or on another output
+    add_kept_files();
+    if (!check_run_files(error)) return false;
+    if (!headless.trace_path.empty()) {
+        bool to_stdout = headless.trace_path == "-";
+        headless.trace = to_stdout ? stdout : fopen(headless.trace_path.c_str(), "w");
         if (!headless.trace) {
-            error = "cannot write trace '" + trace + "'";
+            error = "cannot write trace '" + headless.trace_path + "'";
             return false;
         }
+        if (to_stdout) headless.trace_path = "standard output";
+    }
+    if (!headless.replaying && !headless.record.empty() &&
+        !start_recording(headless.record, "velmora-headless", error)) {
+        if (headless.trace && headless.trace != stdout) fclose(headless.trace);
+        headless.trace = nullptr;
+        return false;
     }
     return true;
 }
@@ -163,14 +172,9 @@ static void write_trace() {
 
 int run_headless() {
     after_frame_hook = headless.trace ? write_trace : nullptr;
-    std::string error;
     if (headless.replaying) {
-        std::string warning = replay_version_warning(headless.replay);
-        if (!warning.empty()) fprintf(stderr, "velmora-headless: %s\n", warning.c_str());
+        print_replay_warnings(headless.replay, "velmora-headless");
         start_replay(headless.replay);
-    } else if (!headless.record.empty() && !start_recording(headless.record, error)) {
-        fprintf(stderr, "velmora-headless: %s\n", error.c_str());
-        return 1;
     }
     int result = game_main();
     if (!finish_recording()) result = -1;

@@ -1,0 +1,94 @@
+#include "platform/run_files.h"
+#include "platform/safe_file.h"
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+struct RunFile {
+    RunFileKind kind;
+    std::string what;
+    std::string given;   // as named, for messages
+    std::string path;    // made absolute when added
+};
+
+static std::vector<RunFile> run_files;
+
+void clear_run_files() { run_files.clear(); }
+
+static std::string absolute(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char* here = getcwd(nullptr, 0);
+    std::string whole = here ? std::string(here) + "/" + path : path;
+    free(here);
+    return whole;
+}
+
+void add_run_file(RunFileKind kind, const std::string& what, const std::string& path) {
+    run_files.push_back({kind, what, path, absolute(path)});
+}
+
+void add_kept_files() {
+    add_run_file(RUN_KEPT, "config.dat", path_in_small_file_folder("config.dat"));
+    add_run_file(RUN_KEPT, "save.dat", path_in_small_file_folder("save.dat"));
+    add_run_file(RUN_KEPT, "the data set", "data.dat");
+    add_run_file(RUN_KEPT_FOLDER, "the data set", "data");
+}
+
+namespace {
+
+struct Identity {
+    std::string path;        // resolved
+    bool regular = false;    // an existing regular file: device and inode below
+    bool other = false;      // exists as something else (a device, a FIFO, a folder)
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+Identity identity_of(const RunFile& file) {
+    Identity id;
+    id.path = resolved_path(file.path);
+    struct stat info;
+    if (stat(file.path.c_str(), &info) == 0) {
+        id.regular = S_ISREG(info.st_mode);
+        id.other = !id.regular;
+        id.device = info.st_dev;
+        id.inode = info.st_ino;
+    }
+    return id;
+}
+
+bool inside_folder(const std::string& path, const std::string& folder) {
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
+
+bool same_file(const Identity& output, const RunFile& other_file, const Identity& other) {
+    if (other_file.kind == RUN_KEPT_FOLDER) return inside_folder(output.path, other.path);
+    if (other_file.kind == RUN_OUTPUT && other.other) return false;
+    if (output.regular && other.regular) return output.device == other.device && output.inode == other.inode;
+    return output.path == other.path;
+}
+
+std::string named(const RunFile& file) {
+    return file.kind == RUN_KEPT || file.kind == RUN_KEPT_FOLDER ? file.what : file.what + " '" + file.given + "'";
+}
+
+}  // namespace
+
+bool check_run_files(std::string& error) {
+    std::vector<Identity> ids;
+    for (const RunFile& file : run_files) ids.push_back(identity_of(file));
+    for (size_t i = 0; i < run_files.size(); i++) {
+        // /dev/null and the like take any number of writers
+        if (run_files[i].kind != RUN_OUTPUT || ids[i].other) continue;
+        for (size_t j = 0; j < run_files.size(); j++) {
+            // a pair of outputs is told once, in the order they were named
+            if (j == i || (run_files[j].kind == RUN_OUTPUT && j < i)) continue;
+            if (!same_file(ids[i], run_files[j], ids[j])) continue;
+            const char* verb = run_files[j].kind == RUN_OUTPUT ? "is also named by" : "would write over";
+            error = named(run_files[i]) + " " + verb + " " + named(run_files[j]) + "; nothing was written";
+            return false;
+        }
+    }
+    return true;
+}
