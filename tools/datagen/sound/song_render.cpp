@@ -100,9 +100,11 @@ void add_note(Stems& s, const Samples& note, int64_t at, bool wrap, float left_g
     }
 }
 
-// Above the knee peaks are rounded off smoothly; sample by sample, so the loop seam is kept.
+// Above the knee peaks are rounded off smoothly; sample by sample, so the loop
+// seam is kept. The ceiling, with the encoder's overshoot, stays under the
+// game's master limiter, so music alone at full volume never sets it off.
 float master_limit(float x) {
-    constexpr float KNEE = 0.72f, ROOM = 0.16f;
+    constexpr float KNEE = 0.66f, ROOM = 0.16f;
     float a = std::fabs(x);
     if (a <= KNEE) return x;
     float limited = KNEE + ROOM * std::tanh((a - KNEE) / ROOM);
