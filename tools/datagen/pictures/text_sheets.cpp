@@ -157,8 +157,11 @@ void draw_text_sheet(Canvas& c, const Words& w, const char* stem) {
         }
         // the free battle's foot lines and the pause heading differ from their sheet
         // the set-up draws its foot lines at half opacity over black: white
-        // letters keep them at 5:1 there
-        if (!strcmp(stem, "free") && i < 4) s = outlined(style("DejaVu Sans", 14, false, ink::white, Align::Left, 4), 1.2);
+        // bold letters keep them above 5:1 there
+        if (!strcmp(stem, "free") && i < 4) {
+            s = outlined(style("DejaVu Sans", 14, true, ink::white, Align::Left, 4), 1.2);
+            s.condensed = true;
+        }
         if (!strcmp(stem, "pause") && i == 0) s = haloed(style("P052", 21, true, ink::pale_gold, Align::Left, 1), 4);
         // headings keep to the top of their cells: the menus' rule runs 28 pixels below a heading's top
         double box_h = !strcmp(stem, "menu3") ? 28 : l.cell_h;
