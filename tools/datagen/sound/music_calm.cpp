@@ -24,7 +24,7 @@ Song compose_title() {
     Part& pad = add_part(song, WARM_PAD, 0.2f, 0.0f, 0.5f);
     play_chords(song, pad, 0, 24, "x---------------", 16, 57, 3);
     play_chords(song, pad, 40, end, "x---------------", 16, 57, 3);
-    Part& strings = add_part(song, STRINGS, 0.17f, -0.2f, 0.55f);
+    Part& strings = add_part(song, STRINGS, 0.2f, -0.2f, 0.55f);
     play_chords(song, strings, 24, 40, "x-------x-------", 16, 54, 4);
 
     Part& harp = add_part(song, HARP, 0.32f, -0.35f, 0.45f);
@@ -52,7 +52,7 @@ Song compose_title() {
                                             "x-x-x-x-x-------"};
     static const char* const b_cadences[] = {"x-------x-------", "x-----------x---"};
     MelodyStyle song_line{b_rhythms, 4, b_cadences, 2, 16, 62, 81, 0.85f, 1019};
-    Part& keys = add_part(song, ELECTRIC_PIANO, 0.34f, 0.2f, 0.45f);
+    Part& keys = add_part(song, ELECTRIC_PIANO, 0.42f, 0.2f, 0.45f);
     play_melody(song, keys, 24, "HIHJ HIhK LMLJ HIhK", song_line);
 
     Part& shaker = add_part(song, SHAKER, 0.3f, 0.3f, 0.2f);
@@ -96,7 +96,7 @@ Song compose_story() {
     static const char* const low_rhythms[] = {"x-----------", "x-------x---", "x---x---x---"};
     static const char* const low_cadences[] = {"x-----------"};
     MelodyStyle low_tale{low_rhythms, 3, low_cadences, 1, 12, 55, 72, 0.95f, 4021};
-    Part& cello = add_part(song, STRINGS, 0.3f, -0.1f, 0.5f);
+    Part& cello = add_part(song, STRINGS, 0.38f, -0.1f, 0.5f);
     play_melody(song, cello, 18, "HIHJ HIhK LMLK HIhK", low_tale);
     Part& chime = add_part(song, MUSIC_BOX, 0.12f, 0.4f, 0.55f);
     play_arpeggio(song, chime, 26, end, "..4.2.", 6, 77, 1.0);   // a music box answers in the second half
@@ -122,7 +122,7 @@ Song compose_ending() {
 
     Part& strings = add_part(song, STRINGS, 0.16f, 0.25f, 0.6f);
     play_chords(song, strings, 2, end, "x---------------", 16, 55, 4);
-    Part& hymn = add_part(song, STRINGS, 0.14f, -0.3f, 0.6f);
+    Part& hymn = add_part(song, STRINGS, 0.24f, -0.3f, 0.6f);
     play_chords(song, hymn, 14, 22, "x-------x-------", 16, 67, 3);
 
     Part& bass = add_part(song, SOFT_BASS, 0.35f, 0.0f, 0.2f);
