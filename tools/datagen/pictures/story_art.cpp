@@ -267,9 +267,10 @@ static void keepers_gathered(Canvas& c) {
 static void garden_by_day(Canvas& c) {
     cairo_t* cr = c.cr;
     vertical_gradient(cr, 0, 0, 400, 400, hex(0x6a8ad8), hex(0xffe0c0));
-    // the sun and the moon (which stays in the sky by day) keep to the right,
-    // beyond the ends of the page's lines
-    rising_sun(cr, 366, 62, 26);
+    // the page's lines run over most of this sky: the sun stands beyond the
+    // picture's corner and only its warm light comes in; the moon, which stays
+    // in the sky by day, keeps to a gap at the right end of the lines
+    glow(cr, 400, 0, 190, hex(0xfff0c8), 0.6);
     set_colour(cr, ink::white, 0.7);
     cairo_arc(cr, 372, 178, 14, 0, 2 * M_PI);
     cairo_fill(cr);
