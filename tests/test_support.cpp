@@ -36,9 +36,9 @@ void add_data_archive(const std::string& dir) {
     if (system(command.c_str()) != 0) abort();
 }
 
-Screen read_shot(const std::string& path) {
+Shot read_shot(const std::string& path) {
     std::string bytes = read_file(path);
-    Screen pixels;
+    Shot pixels;
     int w = 0, h = 0;
     if (!decode_png((const uint8_t*)bytes.data(), bytes.size(), pixels, w, h) || w != 640 || h != 480) {
         ADD_FAILURE() << "cannot read the shot " << path;
@@ -62,7 +62,7 @@ const DataPicture& data_picture(const std::string& stem) {
     return p;
 }
 
-int intact_pixels(const Screen& screen, const DataPicture& picture, int px, int py, int w, int h, int x, int y) {
+int intact_pixels(const Shot& screen, const DataPicture& picture, int px, int py, int w, int h, int x, int y) {
     int opaque = 0;
     for (int gy = 0; gy < h; gy++)
         for (int gx = 0; gx < w; gx++) {
@@ -76,7 +76,7 @@ int intact_pixels(const Screen& screen, const DataPicture& picture, int px, int 
     return opaque;
 }
 
-std::string read_number(const Screen& screen, int units_x, int y) {
+std::string read_number(const Shot& screen, int units_x, int y) {
     const DataPicture& digits = data_picture("num");
     std::string number;
     for (int x = units_x; x >= 0; x -= 15) {

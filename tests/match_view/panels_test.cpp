@@ -30,20 +30,20 @@ constexpr Panel PANELS[4] = {
 };
 constexpr int GAME_HP = 8, GAME_CHARGE = 9;
 
-Screen drawn_screen() {
+Shot drawn_screen() {
     clear_screen();
     fade = 255;
     set_draw_bright(255, 255, 255);
     set_draw_blend(BLEND_NONE, 255);
     draw_board_layers();
     draw_status_layers(false);
-    Screen screen(screen_pixels, screen_pixels + SCREEN_WIDTH * SCREEN_HEIGHT);
+    Shot screen(screen_pixels, screen_pixels + SCREEN_WIDTH * SCREEN_HEIGHT);
     for (uint32_t& p : screen) p &= 0xffffff;
     return screen;
 }
 
 // A game sheet cell drawn with its centre (50, 12) at `at`.
-int label_pixels(const Screen& screen, int cell, Point at) {
+int label_pixels(const Shot& screen, int cell, Point at) {
     return intact_pixels(screen, data_picture("game"), 0, cell * 25, 100, 25, at.x - 50, at.y - 12);
 }
 
@@ -72,7 +72,7 @@ TEST_F(SeatPanels, EveryLabelAndDigitShowsWholeOnAllFourSeats) {
             seats[s].charge = 1234 + 1111 * s;
             seats[s].character = 2 * s;
         }
-        Screen screen = drawn_screen();
+        Shot screen = drawn_screen();
         for (int s = 0; s < 4; s++) {
             SCOPED_TRACE("seat " + std::to_string(s));
             const Panel& p = PANELS[s];
@@ -101,7 +101,7 @@ TEST_F(SeatPanels, StoryScoresShowSevenDigitsOnBothSidesUnderTheirPlates) {
         match_phase = 2;
         run_score = c.run;
         best_score = c.best;
-        Screen screen = drawn_screen();
+        Shot screen = drawn_screen();
         EXPECT_EQ(read_number(screen, 95, 260), c.left);
         EXPECT_EQ(read_number(screen, 620, 260), c.right);
         EXPECT_GT(intact_pixels(screen, data_picture("score"), 0, 0, 96, 24, 10, 240), 0) << "the Score plate";

@@ -20,7 +20,7 @@ struct Box {
 
 // The letters are the brightest pixels of the box, the ground its middling
 // ones: the 99th percentile of luminance against the median.
-double contrast_in(const Screen& shot, Box b) {
+double contrast_in(const Shot& shot, Box b) {
     std::vector<double> levels;
     for (int y = b.y0; y < b.y1; y++)
         for (int x = b.x0; x < b.x1; x++) levels.push_back(luminance(shot[(size_t)y * 640 + x]));
@@ -51,7 +51,7 @@ TEST(KeyHints, TheSetUpsFootLinesAndTheMatchsHintsRead) {
                                 std::to_string(counting) + ":{dir}/match.png");
     ASSERT_EQ(trace_int(run.at(counting), "scene"), 10);
     EXPECT_GE(contrast_in(read_shot(run.dir + "/set_up.png"), SET_UP_FOOT), 4.5);
-    Screen match = read_shot(run.dir + "/match.png");
+    Shot match = read_shot(run.dir + "/match.png");
     EXPECT_GE(contrast_in(match, MATCH_HINTS_LEFT), 4.5);
     EXPECT_GE(contrast_in(match, MATCH_HINTS_RIGHT), 4.5);
 }
