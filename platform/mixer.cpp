@@ -1,6 +1,8 @@
 // The mixer: every playing buffer, resampled to 48000 Hz by linear
-// interpolation, scaled by its sound's gain and summed with clipping.
+// interpolation, scaled by its sound's gain, summed, and kept inside full
+// scale by the master bus limiter.
 #include "platform/mixer.h"
+#include "platform/limiter.h"
 #include "platform/sound_bank.h"
 #include <cmath>
 
@@ -74,6 +76,7 @@ int16_t to_int16(float v) {
 void mixer_render(int16_t* out, int frames) {
     constexpr int BLOCK = 512;
     static float mix[BLOCK * 2];
+    static Limiter limiter = LIMITER_AT_REST;
     while (frames > 0) {
         int n = frames < BLOCK ? frames : BLOCK;
         for (float& v : mix) v = 0;
@@ -83,6 +86,7 @@ void mixer_render(int16_t* out, int frames) {
             for (int b = 0; b < sound->buffer_count; b++)
                 if (sound->buffers[b].playing) mix_buffer(*sound, sound->buffers[b], mix, n);
         }
+        limit_block(limiter, mix, n);
         for (int i = 0; i < 2 * n; i++) out[i] = to_int16(mix[i]);
         out += 2 * n;
         frames -= n;

@@ -1,4 +1,7 @@
 #include "test_support.h"
+#include "platform/png_decode.h"
+#include <gtest/gtest.h>
+#include <map>
 #include <csignal>
 #include <cstdio>
 #include <chrono>
@@ -31,6 +34,61 @@ void add_data_folder(const std::string& dir) {
 void add_data_archive(const std::string& dir) {
     std::string command = "cp '" + data_dir() + "/data.dat' '" + dir + "/data.dat'";
     if (system(command.c_str()) != 0) abort();
+}
+
+Shot read_shot(const std::string& path) {
+    std::string bytes = read_file(path);
+    Shot pixels;
+    int w = 0, h = 0;
+    if (!decode_png((const uint8_t*)bytes.data(), bytes.size(), pixels, w, h) || w != 640 || h != 480) {
+        ADD_FAILURE() << "cannot read the shot " << path;
+        pixels.assign(640 * 480, 0);
+    }
+    for (uint32_t& p : pixels) p &= 0xffffff;
+    return pixels;
+}
+
+const DataPicture& data_picture(const std::string& stem) {
+    static std::map<std::string, DataPicture> loaded;
+    DataPicture& p = loaded[stem];
+    if (p.argb.empty()) {
+        std::string bytes = read_file(data_dir() + "/data/img/" + stem + ".png");
+        if (!decode_png((const uint8_t*)bytes.data(), bytes.size(), p.argb, p.width, p.height)) {
+            ADD_FAILURE() << "the picture " << stem << " of the data set is missing";
+            p.argb.assign(1, 0);
+            p.width = p.height = 1;
+        }
+    }
+    return p;
+}
+
+int intact_pixels(const Shot& screen, const DataPicture& picture, int px, int py, int w, int h, int x, int y) {
+    int opaque = 0;
+    for (int gy = 0; gy < h; gy++)
+        for (int gx = 0; gx < w; gx++) {
+            if (px + gx >= picture.width || py + gy >= picture.height) return -1;
+            uint32_t g = picture.argb[(size_t)(py + gy) * picture.width + px + gx];
+            if (g >> 24 != 0xff) continue;
+            int sx = x + gx, sy = y + gy;
+            if (sx < 0 || sx >= 640 || sy < 0 || sy >= 480 || screen[(size_t)sy * 640 + sx] != (g & 0xffffff)) return -1;
+            opaque++;
+        }
+    return opaque;
+}
+
+std::string read_number(const Shot& screen, int units_x, int y) {
+    const DataPicture& digits = data_picture("num");
+    std::string number;
+    for (int x = units_x; x >= 0; x -= 15) {
+        int best = -1, best_pixels = 0;
+        for (int d = 0; d < 10; d++) {
+            int pixels = intact_pixels(screen, digits, d * 14, 0, 14, 28, x, y);
+            if (pixels > best_pixels) best = d, best_pixels = pixels;
+        }
+        if (best < 0) break;
+        number.insert(number.begin(), (char)('0' + best));
+    }
+    return number;
 }
 
 void write_file(const std::string& path, const std::string& bytes) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <cstdint>
 #include <sys/types.h>
 #include <vector>
 
@@ -15,6 +16,28 @@ void add_data_archive(const std::string& dir);
 
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
+
+// Screens, as the runner's --shot writes them or the compositor holds them:
+// 640 x 480 pixels, 0x00RRGGBB.
+using Shot = std::vector<uint32_t>;
+Shot read_shot(const std::string& path);
+
+// A picture of the built data set (data/img/<stem>.png) as 0xAARRGGBB pixels,
+// loaded once; it fails the test when the file is missing.
+struct DataPicture {
+    std::vector<uint32_t> argb;
+    int width = 0, height = 0;
+};
+const DataPicture& data_picture(const std::string& stem);
+// The w x h piece of `picture` at (px, py) drawn unscaled with its corner at
+// (x, y) of `screen`: the number of its fully opaque pixels, when every one of
+// them shows its own colour there (nothing covers or tints it); else -1.
+int intact_pixels(const Shot& screen, const DataPicture& picture, int px, int py, int w, int h, int x, int y);
+// Reads the whole number drawn with draw_number whose units digit stands at
+// (units_x, y): a slot holds digit d when every fully opaque pixel of d's
+// glyph shows the glyph's own colour (the largest such glyph wins). "" when no
+// digit is there.
+std::string read_number(const Shot& screen, int units_x, int y);
 
 struct RunResult {
     int status;                        // exit status of velmora-headless

@@ -11,17 +11,20 @@ struct FullPathCase {
 TEST(FullPath, IsMadeWholeCleanedAndFolded) {
     const FullPathCase cases[] = {
         // relative paths, both separators, case folded only in `folded`
-        {"/work/x", "data\\img\\title.png", "/work/x/data/img/title.png", "/WORK/X/DATA/IMG/TITLE.PNG"},
-        {"/work/x", "data/img/Title.PNG", "/work/x/data/img/Title.PNG", "/WORK/X/DATA/IMG/TITLE.PNG"},
-        {"/work/x", "./data//img/./a.png", "/work/x/data/img/a.png", "/WORK/X/DATA/IMG/A.PNG"},
-        {"/work/x", "data\\..\\..\\y\\a.png", "/work/y/a.png", "/WORK/Y/A.PNG"},
-        {"/work/x", "../../../../a.png", "/a.png", "/A.PNG"},
+        {"/home/player/velmora", "data\\img\\title.png", "/home/player/velmora/data/img/title.png",
+         "/HOME/PLAYER/VELMORA/DATA/IMG/TITLE.PNG"},
+        {"/home/player/velmora", "data/img/Title.PNG", "/home/player/velmora/data/img/Title.PNG",
+         "/HOME/PLAYER/VELMORA/DATA/IMG/TITLE.PNG"},
+        {"/home/player/velmora", "./data//img/./a.png", "/home/player/velmora/data/img/a.png",
+         "/HOME/PLAYER/VELMORA/DATA/IMG/A.PNG"},
+        {"/home/player/velmora", "data\\..\\..\\y\\a.png", "/home/player/y/a.png", "/HOME/PLAYER/Y/A.PNG"},
+        {"/home/player/velmora", "../../../../a.png", "/a.png", "/A.PNG"},
         // the root form and a network path
-        {"/work/x", "/srv/data/a.png", "/srv/data/a.png", "/SRV/DATA/A.PNG"},
-        {"/work/x", "\\\\server\\share\\..\\..\\data\\a.png", "//server/share/data/a.png",
+        {"/home/player/velmora", "/srv/data/a.png", "/srv/data/a.png", "/SRV/DATA/A.PNG"},
+        {"/home/player/velmora", "\\\\server\\share\\..\\..\\data\\a.png", "//server/share/data/a.png",
          "//SERVER/SHARE/DATA/A.PNG"},
         // a backslash in a folder name of this system is a letter, not a separator
-        {"/work/a\\b", "c.png", "/work/a\\b/c.png", "/WORK/A\\B/C.PNG"},
+        {"/home/player/a\\b", "c.png", "/home/player/a\\b/c.png", "/HOME/PLAYER/A\\B/C.PNG"},
         // drive forms, against a working folder with a drive
         {"C:\\GAME", "data\\img\\title.png", "C:/GAME/data/img/title.png", "C:/GAME/DATA/IMG/TITLE.PNG"},
         {"C:\\GAME", "d:\\x\\y.png", "d:/x/y.png", "D:/X/Y.PNG"},
@@ -29,10 +32,11 @@ TEST(FullPath, IsMadeWholeCleanedAndFolded) {
         {"C:\\GAME", "\\data\\y.png", "C:/data/y.png", "C:/DATA/Y.PNG"},
         {"\\\\srv\\share\\game", "\\y.png", "//srv/share/y.png", "//SRV/SHARE/Y.PNG"},
         // with no drive in the working folder, "c:" is only a name
-        {"/work", "c:\\y.png", "/work/c:/y.png", "/WORK/C:/Y.PNG"},
+        {"/home/player", "c:\\y.png", "/home/player/c:/y.png", "/HOME/PLAYER/C:/Y.PNG"},
         // Shift-JIS: the second byte (0x5C '\', 0x61 'a') is neither separator nor letter
-        {"/w", "img\\\x83\x5C" "a.png", "/w/img/\x83\x5C" "a.png", "/W/IMG/\x83\x5C" "A.PNG"},
-        {"/w", "\x82\x61" "b", "/w/\x82\x61" "b", "/W/\x82\x61" "B"},
+        {"/home/player", "img\\\x83\x5C" "a.png", "/home/player/img/\x83\x5C" "a.png",
+         "/HOME/PLAYER/IMG/\x83\x5C" "A.PNG"},
+        {"/home/player", "\x82\x61" "b", "/home/player/\x82\x61" "b", "/HOME/PLAYER/\x82\x61" "B"},
     };
     for (const FullPathCase& c : cases) {
         FullPath full;
@@ -41,7 +45,7 @@ TEST(FullPath, IsMadeWholeCleanedAndFolded) {
         EXPECT_EQ(full.folded, c.folded) << c.cwd << " + " << c.path;
     }
     FullPath full;
-    EXPECT_FALSE(make_full_path("", "/w", DOUBLE_BYTE_NONE, full));
+    EXPECT_FALSE(make_full_path("", "/home/player/velmora", DOUBLE_BYTE_NONE, full));
 }
 
 TEST(FullPath, WorkingFolderFollowsItsOwnRule) {

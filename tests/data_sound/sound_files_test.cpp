@@ -1,6 +1,7 @@
 // The generated sounds and music as the game will load them: every file
 // decodes whole, effects are audible, even and unclipped, and each piece of
 // music loops from its end to its loop position without a step.
+#include "platform/limiter.h"
 #include "shell/assets.h"
 #include "test_support.h"
 #include "tools/datagen/sound/synth.h"
@@ -127,10 +128,12 @@ TEST(MusicFiles, EveryPieceDecodesWholeAndLoopsWithoutAStep) {
         if (d.length() == 0) continue;
         int64_t loop = (int64_t)std::llround(MUSIC_LOOP_MS[n] * (double)d.rate / 1000.0);
         ASSERT_GT(d.length(), loop) << "the piece ends before its loop position";
+        // a story chapter lasts minutes: the loop must not come round too soon
         double body_seconds = (double)(d.length() - loop) / (double)d.rate;
-        EXPECT_GE(body_seconds, 20.0);
-        EXPECT_LE(body_seconds, 60.0);
-        EXPECT_LT(peak_of(d), 0.99f);
+        EXPECT_GE(body_seconds, 75.0);
+        EXPECT_LE(body_seconds, 120.0);
+        // music alone, even at full volume, never sets off the game's limiter
+        EXPECT_LT(peak_of(d), LIMIT_THRESHOLD);
 
         for (int c = 0; c < d.channels; c++) {
             const std::vector<float>& s = d.channel[(size_t)c];
@@ -164,6 +167,25 @@ TEST(MusicFiles, IntroAndLoopBodyBothSound) {
         };
         EXPECT_GT(rms(0, loop), 0.02) << "bgm" << n << " intro";
         EXPECT_GT(rms(loop, d.length()), 0.05) << "bgm" << n << " loop body";
+    }
+}
+
+// A long loop body is new music all through, not one stretch played twice:
+// its two halves, laid over each other, do not line up.
+TEST(MusicFiles, TheLoopBodyDoesNotRepeatItself) {
+    for (int n = 0; n < 6; n++) {
+        Decoded d = decode(music_path(n));
+        ASSERT_GT(d.length(), 0) << "bgm" << n;
+        int64_t loop = (int64_t)std::llround(MUSIC_LOOP_MS[n] * (double)d.rate / 1000.0);
+        const std::vector<float>& s = d.channel[0];
+        int64_t half = (d.length() - loop) / 2;
+        double both = 0, first = 0, second = 0;
+        for (int64_t i = loop; i < loop + half; i++) {
+            double a = s[(size_t)i], b = s[(size_t)(i + half)];
+            both += a * b, first += a * a, second += b * b;
+        }
+        double likeness = both / std::sqrt(first * second);
+        EXPECT_LT(likeness, 0.5) << "bgm" << n << ": the second half of the loop body repeats the first";
     }
 }
 

@@ -1,5 +1,4 @@
 #include "menu_runs.h"
-#include "platform/png_decode.h"
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -79,60 +78,6 @@ KeySteps title_entry(int entry) {
 int enter_from_title(std::string& script, int entry) {
     int z_frame = add_steps(script, TITLE_READY, title_entry(entry)) - 2;
     return z_frame + NEXT_SCENE_READY;
-}
-
-std::vector<uint32_t> read_shot(const std::string& path) {
-    std::string bytes = read_file(path);
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    if (!decode_png((const uint8_t*)bytes.data(), bytes.size(), pixels, w, h) || w != 640 || h != 480) {
-        ADD_FAILURE() << "cannot read the shot " << path;
-        pixels.assign(640 * 480, 0);
-    }
-    for (uint32_t& p : pixels) p &= 0xffffff;
-    return pixels;
-}
-
-// The ten digit glyphs of the num sheet (14 x 28 each, in one row), 0xAARRGGBB.
-static const std::vector<uint32_t>& digit_sheet() {
-    static std::vector<uint32_t> pixels;
-    if (pixels.empty()) {
-        std::string bytes = read_file(data_dir() + "/data/img/num.png");
-        int w = 0, h = 0;
-        if (!decode_png((const uint8_t*)bytes.data(), bytes.size(), pixels, w, h) || w != 140 || h != 28) {
-            ADD_FAILURE() << "the num sheet of the data set is missing or not 140 x 28";
-            pixels.assign(140 * 28, 0);
-        }
-    }
-    return pixels;
-}
-
-// Opaque pixels of glyph `digit` that show its colour at (x, y), or -1 when one does not.
-static int glyph_match(const std::vector<uint32_t>& shot, int digit, int x, int y) {
-    const std::vector<uint32_t>& sheet = digit_sheet();
-    int opaque = 0;
-    for (int gy = 0; gy < 28; gy++)
-        for (int gx = 0; gx < 14; gx++) {
-            uint32_t g = sheet[gy * 140 + digit * 14 + gx];
-            if (g >> 24 != 0xff) continue;
-            if (shot[(y + gy) * 640 + x + gx] != (g & 0xffffff)) return -1;
-            opaque++;
-        }
-    return opaque;
-}
-
-std::string read_number(const std::vector<uint32_t>& shot, int units_x, int y) {
-    std::string number;
-    for (int x = units_x; x >= 0; x -= 15) {
-        int best = -1, best_pixels = 0;
-        for (int d = 0; d < 10; d++) {
-            int pixels = glyph_match(shot, d, x, y);
-            if (pixels > best_pixels) best = d, best_pixels = pixels;
-        }
-        if (best < 0) break;
-        number.insert(number.begin(), (char)('0' + best));
-    }
-    return number;
 }
 
 std::vector<double> frame_loudness(const std::string& wav_path) {

@@ -51,15 +51,6 @@ KeySteps title_entry(int entry);
 // takes input; returns the frame on which that scene takes input.
 int enter_from_title(std::string& script, int entry);
 
-// A screen shot written by --shot, as 0x00RRGGBB pixels (640 x 480).
-std::vector<uint32_t> read_shot(const std::string& path);
-
-// Reads the whole number drawn with draw_number whose units digit stands at
-// (units_x, y) on `shot`: a slot holds digit d when every fully opaque pixel
-// of d's glyph shows the glyph's own colour (the largest such glyph wins).
-// "" when no digit is there.
-std::string read_number(const std::vector<uint32_t>& shot, int units_x, int y);
-
 // Loudness of the mixed sound of each game frame (800 stereo sample frames),
 // from the runner's --audio-out file.
 std::vector<double> frame_loudness(const std::string& wav_path);

@@ -294,11 +294,21 @@ static TextStyle digit_style() {
     return s;
 }
 
+// The panels stack hit points over charge 20 pixels apart: a digit with its
+// outline keeps within 19 rows, so the two numbers never touch.
+constexpr double DIGIT_HEIGHT = 17, DIGIT_OUTLINE = 1.0;
+
 void draw_digits(Canvas& c, const Words&) {
-    for (int d = 0; d < 10; d++) draw_text_fitted(c, std::to_string(d), digit_style(), d * 14, 0, 14, 28, 20);
+    TextStyle s = digit_style();
+    s.outline_width = DIGIT_OUTLINE;
+    for (int d = 0; d < 10; d++) draw_text_fitted(c, std::to_string(d), s, d * 14, 0, 14, 28, DIGIT_HEIGHT);
 }
 
-void draw_percent(Canvas& c, const Words&) { draw_text_fitted(c, "%", digit_style(), 0, 0, 14, 28, 18); }
+void draw_percent(Canvas& c, const Words&) {
+    TextStyle s = digit_style();
+    s.outline_width = DIGIT_OUTLINE;
+    draw_text_fitted(c, "%", s, 0, 0, 14, 28, DIGIT_HEIGHT - 2);
+}
 
 void draw_countdown(Canvas& c, const Words&) {
     TextStyle s = digit_style();

@@ -491,7 +491,9 @@ void draw_standing(Canvas& c, const Words&) {
     }
 }
 
-// Portraits are cards: the character's colour behind a close crop of the figure.
+// Portraits are cards: the character's colour behind a close crop of the
+// figure, under a dark band across the card's top (PORTRAIT_BAND).
+
 void draw_portraits(Canvas& c, const Words&) {
     cairo_t* cr = c.cr;
     for (int i = 0; i < 7; i++) {
@@ -508,14 +510,30 @@ void draw_portraits(Canvas& c, const Words&) {
         cairo_set_source(cr, g);
         cairo_fill(cr);
         cairo_pattern_destroy(g);
-        glow(cr, x + 50, 60, 60, mix(back, ink::white, 0.3), 0.35);
-        cairo_translate(cr, x + 50, 0);
-        double k = look.headwear == Headwear::PointedHat || look.headwear == Headwear::TopHat ? 0.6 : 0.68;
+        glow(cr, x + 50, 74, 56, mix(back, ink::white, 0.3), 0.35);
+        cairo_save(cr);
+        cairo_translate(cr, x + 50, PORTRAIT_BAND - 6);
+        double k = look.headwear == Headwear::PointedHat || look.headwear == Headwear::TopHat ? 0.56 : 0.62;
         cairo_scale(cr, k, k);
         cairo_translate(cr, -HX - 4, look.headwear == Headwear::PointedHat ? 40 : 20);
         draw_figure(cr, look);
         cairo_restore(cr);
-        rounded_rect(cr, x + 2, 2, 96, 146, 9);
+        // the band: the panel's own dark glass, so a label laid across the
+        // card's top edge sits on one calm field; the card's gold edge
+        // begins below it
+        cairo_rectangle(cr, x, 0, 100, PORTRAIT_BAND);
+        set_colour(cr, PANEL_GLASS);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        double edge_top = PORTRAIT_BAND + 0.5, edge_bottom = 147, r = 9;
+        cairo_move_to(cr, x + 1, edge_top);
+        cairo_line_to(cr, x + 99, edge_top);
+        cairo_move_to(cr, x + 3, edge_top);
+        cairo_line_to(cr, x + 3, edge_bottom - r);
+        cairo_arc_negative(cr, x + 3 + r, edge_bottom - r, r, M_PI, M_PI / 2);
+        cairo_line_to(cr, x + 97 - r, edge_bottom);
+        cairo_arc_negative(cr, x + 97 - r, edge_bottom - r, r, M_PI / 2, 0);
+        cairo_line_to(cr, x + 97, edge_top);
         set_colour(cr, ink::gold);
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);

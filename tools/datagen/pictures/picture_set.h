@@ -26,6 +26,15 @@ void draw_text_sheet(Canvas& c, const Words& w, const char* stem);
 void draw_name_plates(Canvas& c, const Words& w);
 void draw_skill_sheet(Canvas& c, const Words& w);
 void draw_game_labels(Canvas& c, const Words& w);
+// Key hints (hints.txt, "keys|what they do") on a dark plate: `count` lines
+// from line `first`, one a row, the keys right-aligned in the first `key_w`
+// pixels of the box and what they do after them.
+struct HintBox {
+    double x, y, w;   // the plate; its height follows the rows
+    double key_w;     // from the plate's left edge to the end of the keys
+    double row_h, pad, size;
+};
+void draw_key_hints(Canvas& c, const Words& w, int first, int count, const HintBox& box);
 // A word drawn big and glowing in the game's banner style (start, finish, logos).
 void draw_banner_word(Canvas& c, const std::string& text, double x, double y, double w, double h, double size,
                       Rgb top, Rgb bottom);
@@ -40,6 +49,15 @@ void draw_cursor_paw(Canvas& c, const Words&);
 void draw_digits(Canvas& c, const Words&);
 void draw_countdown(Canvas& c, const Words&);
 void draw_percent(Canvas& c, const Words&);
+
+// The portrait cards (chars.png, 100 x 150 cells, the card drawn 2 pixels in)
+// keep a dark band of this height across their top: the panels set their
+// labels and figures on it (the seat label of an upper seat, the hit points
+// and charge of a lower one), so it stays calm whatever the figure. The
+// result pictures (win, lose) keep to the card below the band.
+constexpr double PORTRAIT_BAND = 26;
+// The seat panels' glass in the match frame, as it shows over the frame's ground.
+constexpr Rgb PANEL_GLASS = hex(0x1c1949);
 
 // characters.cpp: the seven characters
 void draw_portraits(Canvas& c, const Words&);

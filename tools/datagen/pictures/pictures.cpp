@@ -31,9 +31,24 @@ static void highscore_sheet(Canvas& c, const Words& w) { draw_text_sheet(c, w, "
 static void score_sheet(Canvas& c, const Words& w) { draw_text_sheet(c, w, "score"); }
 static void pause_sheet(Canvas& c, const Words& w) { draw_text_sheet(c, w, "pause"); }
 
-static void stage1(Canvas& c, const Words&) { draw_stage(c, 1); }
-static void stage2(Canvas& c, const Words&) { draw_stage(c, 2); }
-static void stage3(Canvas& c, const Words&) { draw_stage(c, 3); }
+// The match's keys, above the board, on both sides of the turn clock
+// (x 182 to 218 of the stage), clear of the board's ring (from y 40); below
+// the ring the skill box's line (y 372 to 400) lies on a calm dark ground.
+static void stage_with_hints(Canvas& c, const Words& w, int stage) {
+    draw_stage(c, stage);
+    draw_key_hints(c, w, 4, 2, HintBox{8, 3, 168, 50, 16, 2, 12});
+    draw_key_hints(c, w, 6, 2, HintBox{224, 3, 168, 62, 16, 2, 12});
+    cairo_pattern_t* ground = cairo_pattern_create_linear(0, 362, 0, 374);
+    cairo_pattern_add_color_stop_rgba(ground, 0, ink::night.r, ink::night.g, ink::night.b, 0.0);
+    cairo_pattern_add_color_stop_rgba(ground, 1, ink::night.r, ink::night.g, ink::night.b, 0.82);
+    cairo_set_source(c.cr, ground);
+    cairo_rectangle(c.cr, 0, 362, 400, 38);
+    cairo_fill(c.cr);
+    cairo_pattern_destroy(ground);
+}
+static void stage1(Canvas& c, const Words& w) { stage_with_hints(c, w, 1); }
+static void stage2(Canvas& c, const Words& w) { stage_with_hints(c, w, 2); }
+static void stage3(Canvas& c, const Words& w) { stage_with_hints(c, w, 3); }
 static void op1(Canvas& c, const Words&) { draw_story_page(c, "op1"); }
 static void op2(Canvas& c, const Words&) { draw_story_page(c, "op2"); }
 static void op3(Canvas& c, const Words&) { draw_story_page(c, "op3"); }

@@ -51,6 +51,13 @@ static void title_logo(Canvas& c, const Words& w, Rgb top, Rgb bottom) {
     draw_text_line(c, w.line("banner", BANNER_SUBTITLE), sub, 10, 104, 300, 28);
 }
 
+// The keys, at the lower left of both title pictures, clear of the menu's
+// pane and the help line's ribbon; the same in both, so they read the same
+// at any blend of the two.
+static void title_hints(Canvas& c, const Words& w) {
+    draw_key_hints(c, w, 0, 4, HintBox{14, 386, 206, 88, 18, 5, 13});
+}
+
 // After the whole story is won: Velmora at dawn.
 void draw_title(Canvas& c, const Words& w) {
     cairo_t* cr = c.cr;
@@ -60,6 +67,7 @@ void draw_title(Canvas& c, const Words& w) {
     garden_hedge(cr, 0, 480, 640, 70, hex(0x3f8a5a), 12, true);
     frosted_pane(c, hex(0xfff0e0), 13);
     title_logo(c, w, hex(0xfff6d8), hex(0xd89a3a));
+    title_hints(c, w);
 }
 
 // Before it is won: the eclipse over the sleeping city. This picture lies on
@@ -72,6 +80,7 @@ void draw_title_night(Canvas& c, const Words& w) {
     garden_hedge(cr, 0, 480, 640, 70, hex(0x1c3a40), 12, true);
     frosted_pane(c, hex(0xd8dcff), 13);
     title_logo(c, w, hex(0xffffff), hex(0xb8b0ff));
+    title_hints(c, w);
 }
 
 void draw_logo(Canvas& c, const Words& w) {
@@ -96,18 +105,17 @@ void draw_match_frame(Canvas& c, const Words&) {
     glass_mottle(c, ink::lilac, 0.08, 40, 31);
     for (double px : {0.0, 520.0}) {
         // one pane down each side holds two seats (their labels and figures
-        // run from y 28 to 243 and from 238 to 435), a halo behind each portrait
-        rounded_rect(cr, px + 5, 18, 110, 444, 10);
+        // run from y 28 to 243 and from 238 to 435, with no gap between them
+        // for a rule), a halo behind each portrait; the panes reach almost to
+        // the screen's edges, where a story score of seven digits ends (x 5
+        // on the left, 634 on the right)
+        rounded_rect(cr, px == 0 ? 1 : 525, 18, 114, 444, 10);
         set_colour(cr, hex(0x1e1a4c), 0.92);
         cairo_fill_preserve(cr);
         set_colour(cr, ink::gold, 0.55);
         cairo_set_line_width(cr, 1.2);
         cairo_stroke(cr);
         for (double py : {110.0, 360.0}) glow(cr, px + 60, py, 62, ink::violet, 0.35);
-        set_colour(cr, ink::gold, 0.45);
-        cairo_move_to(cr, px + 20, 248.5);
-        cairo_line_to(cr, px + 100, 248.5);
-        cairo_stroke(cr);
     }
     // top and bottom bands with a gold thread
     set_colour(cr, ink::gold, 0.6);
@@ -172,13 +180,15 @@ void draw_menu_frame(Canvas& c, const Words&) {
     cairo_pattern_add_color_stop_rgba(band, 0, 0.05, 0.04, 0.14, 0.9);
     cairo_pattern_add_color_stop_rgba(band, 1, 0.05, 0.04, 0.14, 0.2);
     cairo_set_source(cr, band);
-    cairo_rectangle(cr, 0, 22, 640, 56);
+    // the band and its rule end above y 60, where the high score table's
+    // first row begins; the headings keep their letters above the rule
+    cairo_rectangle(cr, 0, 12, 640, 47);
     cairo_fill(cr);
     cairo_pattern_destroy(band);
     set_colour(cr, ink::gold, 0.8);
     cairo_set_line_width(cr, 1);
-    cairo_move_to(cr, 20, 78.5);
-    cairo_line_to(cr, 620, 78.5);
+    cairo_move_to(cr, 20, 58.5);
+    cairo_line_to(cr, 620, 58.5);
     cairo_stroke(cr);
     gold_frame(cr, 6, 6, 628, 468, 1.5);
 }
@@ -225,51 +235,83 @@ void draw_finish(Canvas& c, const Words& w) {
     draw_banner_word(c, w.line("banner", BANNER_FINISH), 0, 0, 400, 100, 58, hex(0xffffff), hex(0x9aa8ff));
 }
 
-// Laid over the winner's portrait: a laurel of gold light, a crown above.
-void draw_win(Canvas& c, const Words&) {
-    cairo_t* cr = c.cr;
-    for (int k = 0; k < 24; k++) {
-        double a = k * M_PI / 12;
-        cairo_pattern_t* ray = cairo_pattern_create_linear(100, 100, 100 + 100 * cos(a), 100 + 100 * sin(a));
-        cairo_pattern_add_color_stop_rgba(ray, 0.55, 1, 0.9, 0.5, 0.0);
-        cairo_pattern_add_color_stop_rgba(ray, 0.8, 1, 0.9, 0.5, 0.55);
-        cairo_pattern_add_color_stop_rgba(ray, 1, 1, 0.9, 0.5, 0.0);
-        cairo_set_source(cr, ray);
-        cairo_move_to(cr, 100, 100);
-        cairo_line_to(cr, 100 + 100 * cos(a + 0.06), 100 + 100 * sin(a + 0.06));
-        cairo_line_to(cr, 100 + 100 * cos(a - 0.06), 100 + 100 * sin(a - 0.06));
-        cairo_close_path(cr);
-        cairo_fill(cr);
-        cairo_pattern_destroy(ray);
-    }
-    // two laurel branches round the lower half
-    for (double side : {-1.0, 1.0}) {
-        for (int k = 0; k < 9; k++) {
-            double a = M_PI / 2 + side * (0.35 + k * 0.2);
-            double x = 100 + 72 * cos(a), y = 100 + 72 * sin(a);
+// The result pictures lie over the portraits, their point (100, 100) on the
+// portrait's centre, so the card fills x 52..148, y 27..173 of them. They
+// keep to the card below its band: the seat's labels, digits and stone stay
+// clear above it and beside it.
+constexpr double CARD_LEFT = 52, CARD_RIGHT = 148, CARD_TOP = 25 + PORTRAIT_BAND + 1, CARD_BOTTOM = 173;
+
+static void card_path(cairo_t* cr) {
+    rounded_rect(cr, CARD_LEFT, CARD_TOP, CARD_RIGHT - CARD_LEFT, CARD_BOTTOM - CARD_TOP, 8);
+}
+
+static void laurel(cairo_t* cr, double side) {
+    // a branch curving up from a lower corner of the card, leaves outward
+    for (int k = 0; k < 6; k++) {
+        double t = k / 5.0;
+        double x = 100 + side * (40 - 6 * t * t), y = 166 - 62 * t;
+        double a = -M_PI / 2 + side * (0.5 + 0.35 * t);
+        for (double leaf : {-1.0, 1.0}) {
             cairo_save(cr);
             cairo_translate(cr, x, y);
-            cairo_rotate(cr, a + side * 0.9);
-            cairo_scale(cr, 1, 0.45);
-            cairo_arc(cr, 0, 0, 11, 0, 2 * M_PI);
+            cairo_rotate(cr, a + leaf * 0.75);
+            cairo_translate(cr, 7, 0);
+            cairo_scale(cr, 1, 0.42);
+            cairo_arc(cr, 0, 0, 7, 0, 2 * M_PI);
             cairo_restore(cr);
             set_colour(cr, ink::gold);
             cairo_fill_preserve(cr);
             set_colour(cr, hex(0x6a4a10));
-            cairo_set_line_width(cr, 1);
+            cairo_set_line_width(cr, 0.8);
             cairo_stroke(cr);
         }
     }
-    // the crown
-    cairo_move_to(cr, 72, 40);
-    cairo_line_to(cr, 76, 14);
-    cairo_line_to(cr, 88, 28);
-    cairo_line_to(cr, 100, 6);
-    cairo_line_to(cr, 112, 28);
-    cairo_line_to(cr, 124, 14);
-    cairo_line_to(cr, 128, 40);
+}
+
+// Laid over the winner's portrait: warm light rising in the card, a laurel
+// up both sides and a crown over the head.
+void draw_win(Canvas& c, const Words&) {
+    cairo_t* cr = c.cr;
+    cairo_save(cr);
+    card_path(cr);
+    cairo_clip(cr);
+    cairo_pattern_t* light = cairo_pattern_create_linear(0, CARD_BOTTOM, 0, 95);
+    cairo_pattern_add_color_stop_rgba(light, 0, 1, 0.85, 0.45, 0.55);
+    cairo_pattern_add_color_stop_rgba(light, 1, 1, 0.85, 0.45, 0.0);
+    cairo_set_source(cr, light);
+    cairo_paint(cr);
+    cairo_pattern_destroy(light);
+    for (int k = -3; k <= 3; k++) {
+        double a = -M_PI / 2 + k * 0.32;
+        cairo_pattern_t* ray = cairo_pattern_create_linear(100, CARD_BOTTOM, 100 + 110 * cos(a), CARD_BOTTOM + 110 * sin(a));
+        cairo_pattern_add_color_stop_rgba(ray, 0, 1, 0.92, 0.6, 0.45);
+        cairo_pattern_add_color_stop_rgba(ray, 1, 1, 0.92, 0.6, 0.0);
+        cairo_set_source(cr, ray);
+        cairo_move_to(cr, 100, CARD_BOTTOM);
+        cairo_line_to(cr, 100 + 120 * cos(a + 0.07), CARD_BOTTOM + 120 * sin(a + 0.07));
+        cairo_line_to(cr, 100 + 120 * cos(a - 0.07), CARD_BOTTOM + 120 * sin(a - 0.07));
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        cairo_pattern_destroy(ray);
+    }
+    laurel(cr, -1);
+    laurel(cr, 1);
+    cairo_restore(cr);
+    card_path(cr);
+    set_colour(cr, ink::pale_gold, 0.9);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+    // the crown, between the stones that stand at the card's upper corners
+    double top = CARD_TOP + 2;
+    cairo_move_to(cr, 82, top + 26);
+    cairo_line_to(cr, 84, top + 6);
+    cairo_line_to(cr, 92, top + 16);
+    cairo_line_to(cr, 100, top);
+    cairo_line_to(cr, 108, top + 16);
+    cairo_line_to(cr, 116, top + 6);
+    cairo_line_to(cr, 118, top + 26);
     cairo_close_path(cr);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 6, 0, 40);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, top, 0, top + 26);
     cairo_pattern_add_color_stop_rgb(g, 0, 1, 0.95, 0.7);
     cairo_pattern_add_color_stop_rgb(g, 1, 0.85, 0.6, 0.2);
     cairo_set_source(cr, g);
@@ -278,27 +320,29 @@ void draw_win(Canvas& c, const Words&) {
     set_colour(cr, hex(0x5a3a08));
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
-    for (double x : {76.0, 100.0, 124.0}) {
+    for (double x : {84.0, 100.0, 116.0}) {
         set_colour(cr, ink::rose);
-        cairo_arc(cr, x, x == 100 ? 8 : 16, 3, 0, 2 * M_PI);
+        cairo_arc(cr, x, x == 100 ? top + 2 : top + 8, 2.5, 0, 2 * M_PI);
         cairo_fill(cr);
     }
 }
 
-// Laid over a beaten seat's portrait: a dim veil and cracked glass.
+// Laid over a beaten seat's portrait: a dim veil and cracked glass, inside the card.
 void draw_lose(Canvas& c, const Words&) {
     cairo_t* cr = c.cr;
-    rounded_rect(cr, 50, 25, 100, 150, 8);
+    cairo_save(cr);
+    card_path(cr);
+    cairo_clip_preserve(cr);
     set_colour(cr, hex(0x06051a), 0.55);
     cairo_fill(cr);
     Rng rng{77};
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     for (int k = 0; k < 7; k++) {
         double a = k * 2 * M_PI / 7 + rng.uniform(-0.3, 0.3);
-        double x = 104, y = 92;
+        double x = 104, y = 108;
         cairo_move_to(cr, x, y);
         for (int s = 0; s < 4; s++) {
-            double len = rng.uniform(14, 26);
+            double len = rng.uniform(12, 22);
             a += rng.uniform(-0.4, 0.4);
             x += len * cos(a);
             y += len * sin(a);
@@ -311,13 +355,14 @@ void draw_lose(Canvas& c, const Words&) {
     set_colour(cr, hex(0xc8d0ff), 0.9);
     cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);
-    // a wilted flower falling away
+    // a wilted flower fallen in the card's corner
     set_colour(cr, hex(0x8a6a8a), 0.9);
     for (int k = 0; k < 5; k++) {
         double a = k * 2 * M_PI / 5 + 0.4;
-        cairo_arc(cr, 150 + 6 * cos(a), 160 + 6 * sin(a), 4, 0, 2 * M_PI);
+        cairo_arc(cr, 134 + 5 * cos(a), 160 + 5 * sin(a), 3.5, 0, 2 * M_PI);
         cairo_fill(cr);
     }
+    cairo_restore(cr);
 }
 
 // ---- loading picture and icon ------------------------------------------------

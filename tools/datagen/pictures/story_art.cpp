@@ -2,8 +2,10 @@
 // room's pictures. Scenes are drawn in a 400 x 400 space and scaled to fit.
 #include "tools/datagen/pictures/picture_set.h"
 #include "tools/datagen/pictures/scene_kit.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 // ---- stages ------------------------------------------------------------------
 
@@ -119,7 +121,7 @@ void draw_stage(Canvas& c, int stage) {
 
 static void city_at_night(Canvas& c) {
     night_sky(c, 0, 0, 400, 400, hex(0x07061a), hex(0x2a2466), 110, 101);
-    full_moon(c.cr, 290, 95, 42, 102);
+    full_moon(c.cr, 318, 258, 38, 102);   // rising behind the city, below the page's lines
     glass_city(c.cr, -10, 330, 420, 150, hex(0x3a3680), hex(0xffd890), 0.8, 103);
     garden_hedge(c.cr, 0, 400, 400, 80, hex(0x1f4a4a), 104, true);
 }
@@ -210,7 +212,7 @@ static void six_keepers(Canvas& c) {
 static void setting_out(Canvas& c) {
     cairo_t* cr = c.cr;
     night_sky(c, 0, 0, 400, 400, hex(0x06051a), hex(0x241e58), 120, 141);
-    eclipsed_moon(cr, 320, 70, 26);
+    eclipsed_moon(cr, 335, 252, 24);   // low over the city, below the page's lines
     glass_city(cr, -10, 300, 420, 120, hex(0x22245a), hex(0x8fa0ff), 0.15, 142);
     // the garden wall and the girl with her lantern, a cat's eyes on the roof
     set_colour(cr, hex(0x141230));
@@ -265,27 +267,59 @@ static void keepers_gathered(Canvas& c) {
 static void garden_by_day(Canvas& c) {
     cairo_t* cr = c.cr;
     vertical_gradient(cr, 0, 0, 400, 400, hex(0x6a8ad8), hex(0xffe0c0));
-    rising_sun(cr, 90, 90, 30);
-    set_colour(cr, ink::white, 0.7);   // the moon stays in the sky by day
-    cairo_arc(cr, 320, 80, 22, 0, 2 * M_PI);
+    // the page's lines run over most of this sky: the sun stands beyond the
+    // picture's corner and only its warm light comes in; the moon, which stays
+    // in the sky by day, keeps to a gap at the right end of the lines
+    glow(cr, 400, 0, 190, hex(0xfff0c8), 0.6);
+    set_colour(cr, ink::white, 0.7);
+    cairo_arc(cr, 372, 178, 14, 0, 2 * M_PI);
     cairo_fill(cr);
     glass_city(cr, -10, 300, 420, 120, hex(0xa8a4e0), hex(0xffffff), 0.4, 161);
     garden_hedge(cr, 0, 400, 400, 110, hex(0x4f9a5a), 162, true);
     for (int i = 0; i < 4; i++) lantern(cr, 60 + i * 95, 270 - (i % 2) * 10, 12, 0.6);
 }
 
+// The page's lines are added over the picture (drawn at half opacity) from
+// its top down to `text_bottom`: there its bright parts are toned down
+// smoothly to a dim ceiling, so the letters stay far brighter than anything
+// behind them (moon, sun, eclipse and daylight skies included); below, the
+// picture keeps its full light.
+static void calm_text_column(Canvas& c, double text_bottom) {
+    constexpr double KNEE = 0.3, CEILING = 0.5, EASE = 30;
+    std::vector<uint8_t> rgba = canvas_rgba(c);
+    for (int y = 0; y < c.height; y++) {
+        double weight = y <= text_bottom ? 1.0 : 0.5 + 0.5 * std::cos(M_PI * std::min(1.0, (y - text_bottom) / EASE));
+        if (weight <= 0) continue;
+        for (int x = 0; x < c.width; x++) {
+            uint8_t* p = &rgba[(size_t(y) * c.width + x) * 4];
+            double level = std::max({p[0], p[1], p[2]}) / 255.0;
+            if (level <= KNEE) continue;
+            double calmed = KNEE + (CEILING - KNEE) * std::tanh((level - KNEE) / (CEILING - KNEE));
+            double k = 1 - weight + weight * calmed / level;
+            for (int ch = 0; ch < 3; ch++) p[ch] = uint8_t(std::lround(p[ch] * k));
+        }
+    }
+    canvas_from_rgba(c, rgba);
+}
+
 void draw_story_page(Canvas& c, const char* stem) {
+    // text_bottom: where the longest page drawn over the picture ends
+    // (line k of a page covers y 30k to 30k + 25 of the picture)
     struct Page {
         const char* stem;
         void (*scene)(Canvas&);
+        double text_bottom;
     };
     const Page pages[] = {
-        {"op1", city_at_night},  {"op2", city_in_eclipse}, {"op3", great_board},
-        {"op4", six_keepers},    {"op5", setting_out},     {"baded", fallen_lantern},
-        {"ed1", dawn_over_city}, {"ed2", keepers_gathered}, {"ed3", garden_by_day},
+        {"op1", city_at_night, 235},   {"op2", city_in_eclipse, 295}, {"op3", great_board, 115},
+        {"op4", six_keepers, 265},     {"op5", setting_out, 235},     {"baded", fallen_lantern, 235},
+        {"ed1", dawn_over_city, 175},  {"ed2", keepers_gathered, 235}, {"ed3", garden_by_day, 325},
     };
     for (const Page& p : pages)
-        if (!strcmp(p.stem, stem)) p.scene(c);
+        if (!strcmp(p.stem, stem)) {
+            p.scene(c);
+            calm_text_column(c, p.text_bottom);
+        }
 }
 
 // ---- music room ---------------------------------------------------------------

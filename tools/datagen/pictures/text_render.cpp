@@ -52,7 +52,10 @@ static PangoLayout* make_layout(cairo_t* cr, const std::string& text, const Text
     pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
     pango_layout_set_font_description(layout, font);
     pango_font_description_free(font);
-    pango_layout_set_text(layout, text.c_str(), -1);
+    if (style.markup)
+        pango_layout_set_markup(layout, text.c_str(), -1);
+    else
+        pango_layout_set_text(layout, text.c_str(), -1);
     return layout;
 }
 
@@ -88,8 +91,10 @@ bool draw_text_line(Canvas& c, const std::string& text, const TextStyle& style, 
 
     cairo_save(cr);
     cairo_translate(cr, pad + left, pad + top);
-    cairo_scale(cr, squeeze, 1.0);
+    // laid out before the squeeze: a layout updated under a narrowing matrix
+    // spaces its glyphs for the matrix and comes out as wide as before
     pango_cairo_update_layout(cr, layout);
+    cairo_scale(cr, squeeze, 1.0);
     pango_cairo_layout_path(cr, layout);
     cairo_restore(cr);
     if (style.glow > 0) {
@@ -132,9 +137,9 @@ void draw_text_fitted(Canvas& c, const std::string& text, const TextStyle& style
     double kx = std::min(k, room / ink_w);
     cairo_save(cr);
     cairo_translate(cr, x + (w - ink_w * kx) / 2, y + (h - ink_h * k) / 2);
+    pango_cairo_update_layout(cr, layout);   // before the scale, as in draw_text_line
     cairo_scale(cr, kx, k);
     cairo_translate(cr, -ink_x, -ink_y);
-    pango_cairo_update_layout(cr, layout);
     pango_cairo_layout_path(cr, layout);
     cairo_restore(cr);
     if (style.outline_width > 0) {

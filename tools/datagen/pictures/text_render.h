@@ -17,6 +17,7 @@ struct TextStyle {
     Rgb glow_colour;
     Align align;
     double margin;          // left/right margin inside the box
+    bool markup;            // the text is Pango markup (<b>...</b>), not plain
 };
 // Loads the game's fonts into a private font set; false when a file is missing.
 bool init_fonts();

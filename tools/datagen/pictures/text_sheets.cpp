@@ -16,7 +16,7 @@ static constexpr TextFile TEXT_FILES[] = {
     {"op", 76},       {"bad", 20},      {"ed", 40},      {"talk", 120},      {"name", 6},
     {"menu", 6},      {"menu2", 6},     {"menu3", 6},    {"skill", 60},      {"staff", 3},
     {"free", 31},     {"result", 3},    {"game", 11},    {"musicroom", 7},   {"option", 5},
-    {"highscore", 15}, {"score", 2},    {"pause", 3},    {"banner", 5},
+    {"highscore", 15}, {"score", 2},    {"pause", 3},    {"banner", 5},      {"hints", 8},
 };
 
 const std::vector<std::string>& Words::lines(const char* stem) const { return files.at(stem); }
@@ -105,7 +105,7 @@ static SheetLook sheet_look(const char* stem) {
         {"talk", 400, 25, true, style("P052", 15.5, false, ink::white, Align::Left, 14)},
         {"menu", 280, 44, false, style("P052", 29, true, MULTIPLY_INK, Align::Left, 10)},
         {"menu2", 240, 28, false, style("P052", 15, false, MULTIPLY_INK, Align::Centre, 4)},
-        {"menu3", 280, 44, false, haloed(style("P052", 31, true, ink::pale_gold, Align::Left, 6), 5)},
+        {"menu3", 280, 44, false, haloed(style("P052", 28, true, ink::pale_gold, Align::Left, 6), 5)},
         {"staff", 400, 35, false, haloed(style("P052", 18, false, ink::pale_gold, Align::Centre, 6), 5)},
         {"free", 400, 25, false, outlined(style("P052", 18, true, LABEL_WHITE, Align::Left, 4), 1.5)},
         {"result", 385, 35, false, outlined(style("P052", 22, true, LABEL_WHITE, Align::Left, 4), 1.5)},
@@ -125,16 +125,47 @@ static void warn_squeezed(const char* stem, int cell, const std::string& text) {
     fprintf(stderr, "velmora-datagen: warning: %s cell %d is too long and was squeezed: %s\n", stem, cell, text.c_str());
 }
 
+// A talk line may begin with its speaker's name and a bar ("Mirka|Mrrow?"):
+// the name leads the line in bold, so the speaker is told by more than the
+// talk's tint. Everything else is plain text, escaped for Pango's markup.
+static std::string talk_markup(const std::string& line) {
+    size_t bar = line.find('|');
+    std::string name = bar == std::string::npos ? "" : line.substr(0, bar);
+    std::string words = bar == std::string::npos ? line : line.substr(bar + 1);
+    char* escaped_words = g_markup_escape_text(words.c_str(), -1);
+    std::string markup = escaped_words;
+    g_free(escaped_words);
+    if (!name.empty()) {
+        char* escaped_name = g_markup_escape_text(name.c_str(), -1);
+        markup = std::string("<b>") + escaped_name + ":</b> " + markup;
+        g_free(escaped_name);
+    }
+    return markup;
+}
+
 void draw_text_sheet(Canvas& c, const Words& w, const char* stem) {
     SheetLook l = sheet_look(stem);
     if (l.on_black) fill_canvas(c, ink::black);
     const std::vector<std::string>& lines = w.lines(stem);
     for (size_t i = 0; i < lines.size(); i++) {
         TextStyle s = l.look;
+        if (!strcmp(stem, "talk")) {
+            s.markup = true;
+            if (!draw_text_line(c, talk_markup(lines[i]), s, 0, double(i) * l.cell_h, l.cell_w, l.cell_h))
+                warn_squeezed(stem, int(i), lines[i]);
+            continue;
+        }
         // the free battle's foot lines and the pause heading differ from their sheet
-        if (!strcmp(stem, "free") && i < 4) s = outlined(style("DejaVu Sans", 14, false, ink::lilac, Align::Left, 4), 1.2);
+        // the set-up draws its foot lines at half opacity over black: white
+        // bold letters keep them above 5:1 there
+        if (!strcmp(stem, "free") && i < 4) {
+            s = outlined(style("DejaVu Sans", 14, true, ink::white, Align::Left, 4), 1.2);
+            s.condensed = true;
+        }
         if (!strcmp(stem, "pause") && i == 0) s = haloed(style("P052", 21, true, ink::pale_gold, Align::Left, 1), 4);
-        if (!draw_text_line(c, lines[i], s, 0, double(i) * l.cell_h, l.cell_w, l.cell_h)) warn_squeezed(stem, int(i), lines[i]);
+        // headings keep to the top of their cells: the menus' rule runs 28 pixels below a heading's top
+        double box_h = !strcmp(stem, "menu3") ? 28 : l.cell_h;
+        if (!draw_text_line(c, lines[i], s, 0, double(i) * l.cell_h, l.cell_w, box_h)) warn_squeezed(stem, int(i), lines[i]);
     }
 }
 
@@ -159,14 +190,21 @@ void draw_game_labels(Canvas& c, const Words& w) {
     for (size_t i = 0; i < lines.size(); i++) {
         TextStyle t = s;
         double width = 100;
-        if (i == 8 || i == 9) {   // left of the figures, whose tens start 65 pixels into the cell
+        bool narrowed = false;
+        if (i == 8 || i == 9) {
+            // left of the figures: three digits of hit points start 50 pixels
+            // into the cell, four of charge 35; the charge label is narrowed
+            // to fit before them rather than made smaller
             t.align = Align::Left;
             t.fill = ink::pale_gold;
-            t.size = 12;
-            width = 58;
+            t.size = i == 8 ? 12 : 10.5;
+            t.margin = 0.5;
+            width = i == 8 ? 48 : 34;
+            narrowed = i == 9;
         }
         if (i == 10) t.align = Align::Right;
-        if (!draw_text_line(c, lines[i], t, 0, double(i) * 25, width, 25)) warn_squeezed("game", int(i), lines[i]);
+        if (!draw_text_line(c, lines[i], t, 0, double(i) * 25, width, 25) && !narrowed)
+            warn_squeezed("game", int(i), lines[i]);
     }
 }
 
@@ -209,6 +247,30 @@ void draw_name_plates(Canvas& c, const Words& w) {
         TextStyle big = haloed(style("P052", 22, true, ink::pale_gold, Align::Centre, 16), 4);
         if (!draw_text_line(c, over, small, 0, y + 16, NAME_TEXT_WIDTH, 22)) warn_squeezed("name", int(i), over);
         if (!draw_text_line(c, name, big, 0, y + 36, NAME_TEXT_WIDTH, 42)) warn_squeezed("name", int(i), name);
+    }
+}
+
+void draw_key_hints(Canvas& c, const Words& w, int first, int count, const HintBox& box) {
+    cairo_t* cr = c.cr;
+    // a dark plate under the hints, so they read over any picture
+    rounded_rect(cr, box.x, box.y, box.w, box.row_h * count + 2 * box.pad, 7);
+    set_colour(cr, ink::night, 0.86);
+    cairo_fill_preserve(cr);
+    set_colour(cr, ink::gold, 0.6);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    TextStyle keys = style("DejaVu Sans", box.size, true, ink::pale_gold, Align::Right, 0);
+    TextStyle what = style("DejaVu Sans", box.size, false, ink::white, Align::Left, 0);
+    keys.condensed = what.condensed = true;
+    for (int i = 0; i < count; i++) {
+        const std::string& line = w.line("hints", first + i);
+        size_t bar = line.find('|');
+        std::string key = line.substr(0, bar), action = bar == std::string::npos ? "" : line.substr(bar + 1);
+        double y = box.y + box.pad + i * box.row_h;
+        double key_w = box.key_w - box.pad, action_x = box.x + box.key_w + 6;
+        if (!draw_text_line(c, key, keys, box.x + box.pad, y, key_w, box.row_h)) warn_squeezed("hints", first + i, key);
+        if (!draw_text_line(c, action, what, action_x, y, box.x + box.w - box.pad - action_x, box.row_h))
+            warn_squeezed("hints", first + i, action);
     }
 }
 

@@ -20,9 +20,10 @@ const EffectRecipe EFFECT_RECIPES[EFFECT_COUNT] = {
 };
 
 // Every effect plays at the same volume setting, so each is brought to the same
-// loudness; a very peaky one stops at the peak ceiling instead.
-constexpr double EFFECT_LOUDNESS_DB = -12.0;
-constexpr float EFFECT_PEAK = 0.89f;  // -1 dB, room for the encoder's overshoot
+// loudness; a very peaky one stops at the peak ceiling instead. The ceiling
+// leaves 4 dB of headroom: a turn plays several effects at once over the music.
+constexpr double EFFECT_LOUDNESS_DB = -15.0;
+constexpr float EFFECT_PEAK = 0.63f;  // -4 dB
 
 Samples finish_effect(Samples raw) {
     fade_edges(raw, 0.001, 0.01);

@@ -100,9 +100,11 @@ void add_note(Stems& s, const Samples& note, int64_t at, bool wrap, float left_g
     }
 }
 
-// Above the knee peaks are rounded off smoothly; sample by sample, so the loop seam is kept.
+// Above the knee peaks are rounded off smoothly; sample by sample, so the loop
+// seam is kept. The ceiling, with the encoder's overshoot, stays under the
+// game's master limiter, so music alone at full volume never sets it off.
 float master_limit(float x) {
-    constexpr float KNEE = 0.72f, ROOM = 0.16f;
+    constexpr float KNEE = 0.66f, ROOM = 0.16f;
     float a = std::fabs(x);
     if (a <= KNEE) return x;
     float limited = KNEE + ROOM * std::tanh((a - KNEE) / ROOM);
@@ -111,7 +113,29 @@ float master_limit(float x) {
 
 }  // namespace
 
-constexpr float MUSIC_RMS = 0.115f;
+// Every piece is brought to one level, measured on its louder passages (the
+// 75th percentile of its one-second levels), so a quieter second section does
+// not push the theme above the other pieces: -18 dBFS.
+constexpr float MUSIC_LOUD_RMS = 0.126f;
+
+namespace {
+
+double loud_passage_rms(const RenderedSong& song) {
+    std::vector<double> seconds;
+    double power = 0.0;
+    for (size_t i = 0; i < song.left.size(); i++) {
+        power += 0.5 * ((double)song.left[i] * song.left[i] + (double)song.right[i] * song.right[i]);
+        if ((i + 1) % SOUND_RATE == 0 || i + 1 == song.left.size()) {
+            seconds.push_back(power / (double)((i % SOUND_RATE) + 1));
+            power = 0.0;
+        }
+    }
+    if (seconds.empty()) return 0.0;
+    std::sort(seconds.begin(), seconds.end());
+    return std::sqrt(seconds[seconds.size() * 3 / 4]);
+}
+
+}  // namespace
 constexpr double INTRO_BLEND_SECONDS = 0.1;
 
 RenderedSong render_song(const Song& song) {
@@ -156,11 +180,8 @@ RenderedSong render_song(const Song& song) {
     out.left.insert(out.left.end(), body.left.begin(), body.left.end());
     out.right.insert(out.right.end(), body.right.begin(), body.right.end());
 
-    double power = 0.0;
-    for (size_t i = 0; i < out.left.size(); i++)
-        power += 0.5 * ((double)out.left[i] * out.left[i] + (double)out.right[i] * out.right[i]);
-    float rms = (float)std::sqrt(power / (double)std::max<size_t>(1, out.left.size()));
-    float gain = rms > 0.0f ? MUSIC_RMS / rms : 1.0f;
+    float level = (float)loud_passage_rms(out);
+    float gain = level > 0.0f ? MUSIC_LOUD_RMS / level : 1.0f;
     for (size_t i = 0; i < out.left.size(); i++) {
         out.left[i] = master_limit(out.left[i] * gain);
         out.right[i] = master_limit(out.right[i] * gain);
