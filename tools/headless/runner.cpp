@@ -9,13 +9,98 @@
 static const char* USAGE =
     "usage: velmora-headless [--dir DIR] [--keys FILE | --lockstep] [--frames N] [--trace FILE]\n"
     "                        [--shot N:FILE.png]... [--audio-out FILE.wav] [--close-at N]\n"
-    "                        [--record FILE | --replay FILE]\n";
+    "                        [--record FILE | --replay FILE]\n"
+    "                        [--host [PORT] | --join ADDRESS[:PORT] | --watch ADDRESS[:PORT]]\n"
+    "                        [--code CODE] [--name NAME] [--unpaced] [--shown-trace FILE]\n";
 
 static bool parse_count(const char* text, int& value) {
     char* end = nullptr;
     long v = strtol(text, &end, 10);
     if (end == text || *end != '\0' || v < 0 || v > 1000000000) return false;
     value = (int)v;
+    return true;
+}
+
+// --host [PORT], --join and --watch ADDRESS[:PORT], --code, --name, --unpaced
+static bool parse_online_argument(const std::string& arg, int argc, char** argv, int& i, std::string& error) {
+    NetOptions& net = headless.net;
+    if (arg == "--host" || arg == "--join" || arg == "--watch") {
+        if (headless.online) {
+            error = "--host, --join and --watch exclude each other";
+            return false;
+        }
+        headless.online = true;
+        net.role = arg == "--host" ? NET_HOST : arg == "--join" ? NET_GUEST : NET_WATCHER;
+        if (net.role == NET_HOST) {
+            // the port is optional: a following whole number is it
+            if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') {
+                std::string address;
+                if (!parse_net_address(std::string("localhost:") + argv[i + 1], address, net.port, error) &&
+                    std::string(argv[i + 1]) != "0") {
+                    error = "--host needs a port of 1 to 65535 (or 0 for any free port), not '" + std::string(argv[i + 1]) + "'";
+                    return false;
+                }
+                if (std::string(argv[i + 1]) == "0") net.port = 0;
+                i++;
+            }
+            return true;
+        }
+        if (i + 1 >= argc) {
+            error = arg + " needs a value";
+            return false;
+        }
+        return parse_net_address(argv[++i], net.address, net.port, error);
+    }
+    if (arg == "--unpaced") {
+        net.paced = false;
+        return true;
+    }
+    if (i + 1 >= argc) {
+        error = arg + " needs a value";
+        return false;
+    }
+    std::string value = argv[++i];
+    if (arg == "--code" && !parse_join_code(value, net.code)) {
+        error = "--code needs 4 to 16 letters and digits";
+        return false;
+    }
+    if (arg == "--name") {
+        if (value.empty()) {
+            error = "--name needs a value";
+            return false;
+        }
+        net.name = clean_player_name(value);
+    }
+    if (arg == "--shown-trace") headless.shown_trace_path = value;
+    return true;
+}
+
+// The online options fit together: a guest and a watcher need the code, a
+// replay is never online, and the online-only options want a role.
+static bool check_online_arguments(bool have_keys, std::string& error) {
+    NetOptions& net = headless.net;
+    if (!headless.online) {
+        if (!net.code.empty() || !net.name.empty() || !net.paced || !headless.shown_trace_path.empty()) {
+            error = "--code, --name, --unpaced and --shown-trace need --host, --join or --watch";
+            return false;
+        }
+        return true;
+    }
+    if (headless.replaying) {
+        error = "--replay excludes --host, --join and --watch";
+        return false;
+    }
+    if (net.role != NET_HOST && net.code.empty()) {
+        error = "--join and --watch need the host's --code";
+        return false;
+    }
+    if (net.role == NET_WATCHER && (have_keys || headless.lockstep)) {
+        error = "--watch takes no keys (--keys, --lockstep)";
+        return false;
+    }
+    net.lockstep = headless.lockstep;
+    net.stop_after_frame = headless.frames > 0 ? headless.frames : -1;
+    net.end_run_with_game = true;
     return true;
 }
 
@@ -31,6 +116,11 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
         }
         if (arg == "--lockstep") {
             headless.lockstep = true;
+            continue;
+        }
+        if (arg == "--host" || arg == "--join" || arg == "--watch" || arg == "--code" || arg == "--name" ||
+            arg == "--unpaced" || arg == "--shown-trace") {
+            if (!parse_online_argument(arg, argc, argv, i, error)) return false;
             continue;
         }
         bool takes_value = arg == "--dir" || arg == "--keys" || arg == "--frames" || arg == "--trace" ||
@@ -87,6 +177,7 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
         error = "--replay excludes --keys, --lockstep and --record";
         return false;
     }
+    if (!check_online_arguments(have_keys, error)) return false;
     if (headless.replaying && !load_replay(replay, headless.replay, error)) return false;
     // Everything is checked before any output file is opened, so a bad
     // argument never empties a trace left from an earlier run.
@@ -128,6 +219,7 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
     };
     for (auto& shot : headless.shots) absolute(shot.second);
     absolute(headless.audio_out);
+    absolute(headless.shown_trace_path);
     if (trace != "-") absolute(trace);
     absolute(headless.record);
     if (!dir.empty() && chdir(dir.c_str()) != 0) {
@@ -139,6 +231,13 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
         headless.trace_path = trace == "-" ? "standard output" : trace;
         if (!headless.trace) {
             error = "cannot write trace '" + trace + "'";
+            return false;
+        }
+    }
+    if (!headless.shown_trace_path.empty()) {
+        headless.shown_trace = fopen(headless.shown_trace_path.c_str(), "w");
+        if (!headless.shown_trace) {
+            error = "cannot write trace '" + headless.shown_trace_path + "'";
             return false;
         }
     }
@@ -162,12 +261,20 @@ static void write_trace() {
 }
 
 int run_headless() {
+    if (headless.online) {
+        headless.net.record_path = headless.record;
+        return run_online();
+    }
     after_frame_hook = headless.trace ? write_trace : nullptr;
     std::string error;
     if (headless.replaying) {
         std::string warning = replay_version_warning(headless.replay);
         if (!warning.empty()) fprintf(stderr, "velmora-headless: %s\n", warning.c_str());
-        start_replay(headless.replay);
+        if (!headless.replay.online) start_replay(headless.replay);
+        else if (!start_online_replay(headless.replay, error)) {
+            fprintf(stderr, "velmora-headless: %s\n", error.c_str());
+            return 1;
+        }
     } else if (!headless.record.empty() && !start_recording(headless.record, error)) {
         fprintf(stderr, "velmora-headless: %s\n", error.c_str());
         return 1;

@@ -26,6 +26,8 @@ void draw_text_sheet(Canvas& c, const Words& w, const char* stem);
 void draw_name_plates(Canvas& c, const Words& w);
 void draw_skill_sheet(Canvas& c, const Words& w);
 void draw_game_labels(Canvas& c, const Words& w);
+void draw_online_sheet(Canvas& c, const Words& w);
+void draw_glyph_sheet(Canvas& c, const Words& w);
 // A word drawn big and glowing in the game's banner style (start, finish, logos).
 void draw_banner_word(Canvas& c, const std::string& text, double x, double y, double w, double h, double size,
                       Rgb top, Rgb bottom);
