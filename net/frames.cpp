@@ -182,7 +182,7 @@ static void run_frame(int frame, bool first_run) {
 // A frame after which this machine's shared game may be over: nothing runs
 // past it until it is confirmed (or run again otherwise).
 static bool ends_shared_game(const FrameRecord& r) {
-    return r.game_over || (net.own_slot > HOST_SLOT && !r.member[net.own_slot]);
+    return r.game_over || (net.own_slot > HOST_SLOT && r.left_slot == net.own_slot);
 }
 
 void run_new_frame(uint16_t own_keys, bool drawn) {
@@ -244,10 +244,16 @@ static void record_frame(int frame, const FrameRecord& r) {
     int count = 0;
     for (const NetEvent& e : net.events)
         if (e.frame == frame && count < MAX_FRAME_EVENTS) events[count++] = OnlineEvent{e.kind, e.frame, e.slot};
+    // every machine's own keys (a frame ran with predictions for the machines
+    // whose keys it did not take; now all are known)
     bool plays[NET_SLOTS];
-    for (int s = 0; s < NET_SLOTS; s++) plays[s] = slot_plays(s, frame);
+    uint16_t keys_of_slots[NET_SLOTS];
+    for (int s = 0; s < NET_SLOTS; s++) {
+        plays[s] = slot_plays(s, frame);
+        keys_of_slots[s] = keys_for(s, frame);
+    }
     const unsigned char* keys = r.state.data() + offsetof(ShellState, key_state);   // the shell's record leads the state
-    append_record(online_record_frame(frame, events, count, r.used_keys, plays, keys));
+    append_record(online_record_frame(frame, events, count, keys_of_slots, plays, keys));
 }
 
 void confirm_frames() {

@@ -34,9 +34,10 @@ struct Peer {
 static Peer peers[MAX_PEERS];
 
 // a guest's or watcher's view of its host
-// connected: waiting for the challenge; challenged: the hello goes once the
-// machine's own Loading is done; welcomed: the game starts at the same point
-enum GuestState { GUEST_CONNECTING, GUEST_CONNECTED, GUEST_CHALLENGED, GUEST_HELLO_SENT, GUEST_WELCOMED, GUEST_IN_GAME };
+// A guest connects once its own Loading is done (so a host started after its
+// guests sees them all at once); connected: waiting for the challenge;
+// welcomed: the game starts at the next pass
+enum GuestState { GUEST_LOADING, GUEST_CONNECTING, GUEST_CONNECTED, GUEST_HELLO_SENT, GUEST_WELCOMED, GUEST_IN_GAME };
 static int guest_state;
 static int host_peer = -1;
 static uint8_t host_nonce[NONCE_BYTES];
@@ -398,7 +399,7 @@ static void guest_received(const uint8_t* bytes, size_t size) {
         memcpy(host_nonce, in.nonce, NONCE_BYTES);
         if (strcmp(in.game_version, VELMORA_VERSION) != 0)
             fprintf(stderr, "velmora: the host runs version %s of the game, this is %s\n", in.game_version, VELMORA_VERSION);
-        guest_state = GUEST_CHALLENGED;
+        send_hello();
         break;
     case PACKET_REFUSE: {
         std::string line = std::string("the host refused to let this machine in: ") + refuse_text(in.reason);
@@ -507,7 +508,7 @@ bool session_start(std::string& error) {
         net.options.port = transport_bound_port();
         return true;
     }
-    guest_state = GUEST_CONNECTING;
+    guest_state = GUEST_LOADING;
     return transport_open_client(net.options.address, net.options.port, error);
 }
 
@@ -520,14 +521,19 @@ void session_pump() {
     if (net.finished) return;
     int64_t now = clock_ms();
     if (is_host()) return host_check_peers();
+    if (guest_state == GUEST_LOADING && scene != SCENE_LOADING) {
+        guest_state = GUEST_CONNECTING;
+        started_ms = now;
+        printf("velmora: loaded; %s the game at %s\n", net.options.role == NET_WATCHER ? "watching" : "joining",
+               net.join_address.c_str());
+        fflush(stdout);
+        transport_connect();
+    }
     if (guest_state == GUEST_CONNECTING && now - started_ms > CONNECT_WAIT_MS)
         return guest_leaves_with(-1, ("no answer from " + net.join_address).c_str(), 1);
     if (guest_state >= GUEST_CONNECTED && now - host_heard_ms > SILENT_MS)
         return guest_leaves_with(PHRASE_HOST_LEFT, "the host has been silent for five seconds: the online game is over", 0);
-    // the hello and the start wait for this machine's own Loading
-    bool loaded = scene != SCENE_LOADING;
-    if (guest_state == GUEST_CHALLENGED && loaded) send_hello();
-    if (guest_state == GUEST_WELCOMED && loaded) enter_shared_game();
+    if (guest_state == GUEST_WELCOMED) enter_shared_game();
 }
 
 void session_wait(int ms) {
@@ -635,7 +641,7 @@ void session_frame_confirmed(int frame, const FrameRecord& record) {
         }
         return;
     }
-    if (net.own_slot > HOST_SLOT && !record.member[net.own_slot]) {
+    if (net.own_slot > HOST_SLOT && record.left_slot == net.own_slot) {
         printf("velmora: this machine has left the online game\n");
         fflush(stdout);
         session_say_goodbye(GOODBYE_LEAVING);

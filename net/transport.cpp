@@ -8,6 +8,7 @@ constexpr int CHANNELS = 2;            // 0 reliable and ordered, 1 unreliable
 constexpr int SILENCE_MS = 5000;       // a peer that answers nothing for this long is gone
 
 static ENetHost* net_host;
+static ENetAddress host_address;   // a client's host
 static bool enet_ready;
 static ENetPacket* held_packet;        // the last received packet, freed at the next poll
 
@@ -41,19 +42,20 @@ bool transport_open_client(const std::string& name, int port, std::string& error
         return false;
     }
     address.port = (enet_uint16)port;
+    host_address = address;
     net_host = enet_host_create(nullptr, 1, CHANNELS, 0, 0);
     if (!net_host) {
         error = "cannot open a UDP socket";
         return false;
     }
-    ENetPeer* peer = enet_host_connect(net_host, &address, CHANNELS, 0);
-    if (!peer) {
-        error = "cannot start connecting to " + name;
-        transport_close();
-        return false;
-    }
-    enet_peer_timeout(peer, 0, SILENCE_MS, SILENCE_MS);
     return true;
+}
+
+void transport_connect() {
+    if (!net_host) return;
+    // a failed start reads as a connection that never answers
+    if (ENetPeer* peer = enet_host_connect(net_host, &host_address, CHANNELS, 0))
+        enet_peer_timeout(peer, 0, SILENCE_MS, SILENCE_MS);
 }
 
 void transport_close() {

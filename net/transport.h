@@ -9,9 +9,10 @@ constexpr int MAX_PEERS = 16;   // four machines, eight watchers and room for ne
 
 // Opens UDP `port` on every address for a host; false with a reason.
 bool transport_open_host(int port, std::string& error);
-// Opens a client and starts connecting to `address` (a name or dotted
-// address, resolved now) on `port`; false with a reason.
+// Opens a client for `address` (a name or dotted address, resolved now) on
+// `port`; false with a reason. transport_connect then starts connecting.
 bool transport_open_client(const std::string& address, int port, std::string& error);
+void transport_connect();
 void transport_close();
 
 enum TransportEventKind { TRANSPORT_NONE, TRANSPORT_CONNECTED, TRANSPORT_RECEIVED, TRANSPORT_DISCONNECTED };
