@@ -14,8 +14,6 @@
 
 NetCore net;
 
-constexpr uint16_t ESC_KEY = 1u << GAME_KEY_ESC;
-
 SlotTrack& slot_track(int slot) { return net.slots[slot]; }
 
 bool slot_plays(int slot, int frame) {
@@ -171,7 +169,6 @@ static void run_frame(int frame, bool first_run) {
     step_online_frame(input);
     if (frame == net_test_flip_frame) save_data[15] ^= 1;   // a fault, for the tests
     running = nullptr;
-    r.used_control = online_state.blocked_slot;   // the slot whose keys the frame took
     r.game_over = online_state.game_over;
     r.left_slot = online_state.left_slot;
     for (int s = 0; s < NET_SLOTS; s++) r.member[s] = online_state.member[s];
@@ -196,16 +193,14 @@ void run_new_frame(uint16_t own_keys, bool drawn) {
 
 bool may_run_new_frame() { return net.current == net.confirmed || !ends_shared_game(net.ring[net.current % FRAME_RING]); }
 
-// The first frame whose keys, as now known, differ from what it ran with in
-// a way the game sees: the controlling machine's keys, or anybody's Esc.
+// The first frame whose keys, as now known, differ from what it ran with.
+// (Every machine's keys go into the state, if only as its last keys: a
+// machine that takes control is judged by what it held the frame before.)
 static int first_wrong_frame() {
     for (int f = net.confirmed + 1; f <= net.current; f++) {
         const FrameRecord& r = net.ring[f % FRAME_RING];
-        int control = r.used_control >= 0 && r.used_control < NET_SLOTS ? r.used_control : HOST_SLOT;
-        for (int s = 0; s < NET_SLOTS; s++) {
-            uint16_t now = keys_for(s, f);
-            if ((s == control && now != r.used_keys[s]) || ((now ^ r.used_keys[s]) & ESC_KEY)) return f;
-        }
+        for (int s = 0; s < NET_SLOTS; s++)
+            if (keys_for(s, f) != r.used_keys[s]) return f;
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "net/join_code.h"
 #include "net/net_internal.h"
 #include "net/transport.h"
+#include "shell/assets.h"
 #include "shell/frame_loop.h"
 #include "shell/online_view.h"
 #include "shell/replay.h"
@@ -25,6 +26,8 @@ int net_test_flip_frame = 0;
 
 constexpr int MESSAGE_FRAMES = 360;      // six seconds a line stays on the screen
 constexpr int CATCH_UP_FRAMES = 3;       // at most this many frames in one pass when behind
+constexpr int WATCHER_CATCH_UP = 8;      // a watcher, which waits for nobody, more
+constexpr int WATCHER_LAG = 60;          // unpaced, the host runs at most this far ahead of its watchers
 
 static uint64_t data_hash;
 static bool frames_started;
@@ -154,7 +157,8 @@ static bool after_the_end() {
         net.record_file = nullptr;
     }
     session_stop();
-    if (net.options.end_run_with_game) return false;
+    // refused, or no host: there was never a game to go on from
+    if (net.options.end_run_with_game || !net.ever_in_game) return false;
     if (still_shared) leave_online_state();
     else if (online_game()) leave_online_state();
     return true;
@@ -180,11 +184,14 @@ static int frames_to_run() {
     if (net.options.role == NET_WATCHER) {
         // a watcher runs only confirmed frames, catching up when far behind
         int ready = 0;
-        while (ready < CATCH_UP_FRAMES && frame_keys_known(next + ready)) ready++;
+        while (ready < WATCHER_CATCH_UP && frame_keys_known(next + ready)) ready++;
         return net.options.paced && ready > 1 && net.current + 30 > session_host_frame_now() ? 1 : ready;
     }
     if (net.options.lockstep && net.current != net.confirmed) return 0;
     if (next > net.confirmed + PREDICTION_WINDOW) return 0;
+    // unpaced, the host goes no faster than its slowest watcher either (paced, a
+    // watcher keeps up or is put out when the keys it needs are gone)
+    if (!net.options.paced && net.options.role == NET_HOST && next > session_slowest_watcher() + WATCHER_LAG) return 0;
     if (!net.options.paced || net.options.role == NET_HOST) return 1;
     // a guest keeps in step with the host: a little slower when ahead, a frame more when behind
     int ahead = net.current - session_host_frame_now();
@@ -263,7 +270,8 @@ bool net_start(const NetOptions& options, std::string& error) {
         net.code = options.code;
     }
     unsigned long long hash = 0;
-    if (!hash_data_set(hash)) {
+    std::vector<const char*> paths = data_set_paths();
+    if (!hash_data_files(paths.data(), (int)paths.size(), hash)) {
         error = "no data set to play online with (data.dat or data/)";
         return false;
     }
@@ -283,6 +291,7 @@ bool net_start(const NetOptions& options, std::string& error) {
         net.slots[HOST_SLOT].span_count = 1;
         snprintf(net.slots[HOST_SLOT].name, sizeof net.slots[HOST_SLOT].name, "%s", net.options.name.c_str());
         net.in_game = true;
+        net.ever_in_game = true;
         start_online_state();
         net.record = online_record_head();
         if (net.record_file) fputs(net.record.c_str(), net.record_file);

@@ -46,7 +46,6 @@ struct HeldCall {
 struct FrameRecord {
     int frame;                       // 0: empty
     uint16_t used_keys[NET_SLOTS];
-    int used_control;
     int play_handles[MAX_FRAME_PLAYS], play_counts[MAX_FRAME_PLAYS], play_kinds;
     HeldCall held[MAX_FRAME_HELD];
     int held_count;
@@ -58,6 +57,7 @@ struct NetCore {
     NetOptions options;
     int own_slot = NO_SLOT;          // -1 for a watcher
     bool in_game = false;            // running frames of the shared game
+    bool ever_in_game = false;       // it got into the shared game (a refused guest never did)
     bool finished = false;           // this machine's part in the online game is over
     int exit_status = 0;
     int confirmed = 0, current = 0;
@@ -113,6 +113,7 @@ int session_host_frame_now();
 bool session_others_done(int frame);
 bool session_waiting_to_join();
 void session_wait(int ms);
+int session_slowest_watcher();
 
 // net.cpp
 uint64_t data_set_hash_value();

@@ -212,7 +212,7 @@ void write_packet(const Packet& p, std::vector<uint8_t>& out) {
             put_text(out, entry.name, NAME_BYTES);
         }
         put(out, (uint64_t)p.event_count, 1);
-        for (int i = 0; i < p.event_count; i++) put_event(out, p.events[i]);
+        for (int i = 0; i < p.event_count && i < MAX_WELCOME_EVENTS; i++) put_event(out, p.events[i]);
         put(out, p.state_size, 4);
         out.insert(out.end(), p.state, p.state + p.state_size);
         break;
@@ -220,13 +220,14 @@ void write_packet(const Packet& p, std::vector<uint8_t>& out) {
         put(out, (uint32_t)p.newest_frame, 4);
         put(out, (uint32_t)p.confirmed_frame, 4);
         for (int ack : p.acks) put(out, (uint32_t)ack, 4);
+        // counts are written as given (a test may spoil them); only what the arrays hold is written
         put(out, (uint64_t)p.block_count, 1);
-        for (int i = 0; i < p.block_count; i++) {
+        for (int i = 0; i < p.block_count && i < NET_SLOTS; i++) {
             const InputBlock& b = p.blocks[i];
             put(out, (uint64_t)b.slot, 1);
             put(out, (uint32_t)b.first, 4);
             put(out, (uint64_t)b.count, 1);
-            for (int k = 0; k < b.count; k++) {
+            for (int k = 0; k < b.count && k < MAX_BLOCK_FRAMES; k++) {
                 put(out, b.keys[k], 2);
                 if (b.slot == HOST_SLOT) put(out, b.event_seq[k], 4);
             }

@@ -345,6 +345,9 @@ static void host_check_peers() {
             admit(i);
         } else if ((p.state == PEER_PLAYER || p.state == PEER_WATCHER) && now - p.heard_ms > SILENT_MS) {
             put_out(i, "silent for five seconds");
+        } else if (p.state == PEER_WATCHER && p.confirmed < net.current - INPUT_RING / 2) {
+            // the keys it still needs are no longer kept
+            put_out(i, "a watcher too far behind");
         }
     }
 }
@@ -386,6 +389,8 @@ static void guest_input(const Packet& in) {
     }
 }
 
+static void enter_shared_game();
+
 static void guest_received(const uint8_t* bytes, size_t size) {
     host_heard_ms = clock_ms();
     Packet in;
@@ -407,8 +412,10 @@ static void guest_received(const uint8_t* bytes, size_t size) {
     }
     case PACKET_WELCOME:
         if (guest_state != GUEST_HELLO_SENT) return;
+        // the game starts at once: the host's next packets (its events) build on it
         welcome_bytes.assign(bytes, bytes + size);
         guest_state = GUEST_WELCOMED;
+        enter_shared_game();
         break;
     case PACKET_INPUT:
         if (guest_state == GUEST_IN_GAME) guest_input(in);
@@ -472,6 +479,7 @@ static void enter_shared_game() {
     welcome_bytes.shrink_to_fit();
     guest_state = GUEST_IN_GAME;
     net.in_game = true;
+    net.ever_in_game = true;
     if (net.options.role == NET_WATCHER) {
         stop_storing_saves();
         printf("velmora: watching the game at %s\n", net.join_address.c_str());
@@ -533,7 +541,7 @@ void session_pump() {
         return guest_leaves_with(-1, ("no answer from " + net.join_address).c_str(), 1);
     if (guest_state >= GUEST_CONNECTED && now - host_heard_ms > SILENT_MS)
         return guest_leaves_with(PHRASE_HOST_LEFT, "the host has been silent for five seconds: the online game is over", 0);
-    if (guest_state == GUEST_WELCOMED) enter_shared_game();
+
 }
 
 void session_wait(int ms) {
@@ -583,6 +591,8 @@ void session_send_inputs() {
             for (int s = 0; s < NET_SLOTS; s++) {
                 if (s == peer.slot || !slot_plays_after(s, peer.acks[s])) continue;
                 int upto = s == HOST_SLOT ? net.current : std::min(slot_track(s).contiguous, net.current + MAX_AHEAD / 2);
+                // never past what the receiver takes: a watcher may run far behind
+                upto = std::min(upto, peer.confirmed + MAX_AHEAD - 1);
                 InputBlock& block = p.blocks[p.block_count];
                 int after = std::max(peer.acks[s], net.confirmed - INPUT_RING / 2);
                 fill_block(block, s, after, upto, MAX_BLOCK_FRAMES);
@@ -600,15 +610,23 @@ void session_send_inputs() {
     transport_flush();
 }
 
+// The frame of the watcher furthest behind (the host's own confirmed one when none watches).
+int session_slowest_watcher() {
+    int slowest = net.confirmed;
+    for (const Peer& p : peers)
+        if (p.state == PEER_WATCHER && p.confirmed < slowest) slowest = p.confirmed;
+    return slowest;
+}
+
 // A machine that stops at a set frame waits until the others have what they
-// need from it: the host until every player has confirmed that frame, a guest
-// until the host has all its keys up to it.
+// need from it: the host until every player and watcher has confirmed that
+// frame, a guest until the host has all its keys up to it.
 bool session_others_done(int frame) {
     if (finishing_since < 0) finishing_since = clock_ms();
     if (clock_ms() - finishing_since > FINISH_WAIT_MS) return true;
     if (!is_host()) return net.own_slot <= HOST_SLOT || host_acks_of_own >= frame;
     for (const Peer& p : peers)
-        if (p.state == PEER_PLAYER && p.confirmed < frame) return false;
+        if ((p.state == PEER_PLAYER || p.state == PEER_WATCHER) && p.confirmed < frame) return false;
     return true;
 }
 

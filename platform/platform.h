@@ -76,7 +76,7 @@ int show_waiting_screen();
 // (blend, brightness) as the game left it.
 void keep_draw_state();
 void restore_draw_state();
-// A hash of the data set the game loads: data.dat when it is there (loads
-// look into it first), else every file under data/ by name and contents.
-// False when neither can be read.
-bool hash_data_set(unsigned long long& hash);
+// A hash of the data files named, read as loads read them (data.dat first,
+// then the data folder): the same files give the same hash whatever holds
+// them. False when none of them can be read.
+bool hash_data_files(const char* const* paths, int count, unsigned long long& hash);

@@ -97,7 +97,7 @@ static void apply_event(const OnlineEvent& event) {
     if (slot <= HOST_SLOT || slot >= ONLINE_SLOTS) return;   // the host never joins or departs
     if (event.kind == EVENT_JOIN && !online_state.member[slot]) {
         online_state.member[slot] = 1;
-        online_state.esc_down[slot] = 0;
+        online_state.last_keys[slot] = 0;
         if (in_open_setup()) arrange_online_seats();
     } else if (event.kind == EVENT_DEPARTURE && online_state.member[slot]) {
         online_state.member[slot] = 0;
@@ -105,27 +105,30 @@ static void apply_event(const OnlineEvent& event) {
     }
 }
 
-// The controlling machine's keys; a key it already held when control came to
-// it counts only once released. Esc is anybody's: a fresh press on any machine.
+// The controlling machine's keys; a key it already held before control came
+// to it counts only once released, one it presses as control comes counts at
+// once. Esc is anybody's: a fresh press on any machine.
 static void build_key_state(const uint16_t* machine_keys) {
+    constexpr uint16_t ESC = 1u << GAME_KEY_ESC;
     int control = member_or_host(online_state.control_slot);
     uint16_t held = machine_keys[control];
     if (online_state.blocked_slot != control) {
+        // the held counts start afresh with the new machine's keys
         online_state.blocked_slot = control;
-        online_state.blocked_keys = held;
+        online_state.blocked_keys = held & online_state.last_keys[control];
+        memset(key_hold, 0, sizeof key_hold);
     }
     online_state.blocked_keys &= held;
-    uint16_t keys = held & ~online_state.blocked_keys & ~(1u << GAME_KEY_ESC);
+    uint16_t keys = held & ~online_state.blocked_keys & ~ESC;
 
     online_state.esc_slot = NO_SLOT;
     for (int i = 0; i < ONLINE_SLOTS; i++) {
         int slot = i == 0 ? control : (i <= control ? i - 1 : i);   // the controller first, then the others
-        bool down = is_member(slot) && (machine_keys[slot] & (1u << GAME_KEY_ESC));
-        if (down && !online_state.esc_down[slot] && online_state.esc_slot == NO_SLOT) online_state.esc_slot = slot;
+        bool fresh = is_member(slot) && (machine_keys[slot] & ESC) && !(online_state.last_keys[slot] & ESC);
+        if (fresh && online_state.esc_slot == NO_SLOT) online_state.esc_slot = slot;
     }
-    for (int slot = 0; slot < ONLINE_SLOTS; slot++)
-        online_state.esc_down[slot] = is_member(slot) && (machine_keys[slot] & (1u << GAME_KEY_ESC)) ? 1 : 0;
-    if (online_state.esc_slot != NO_SLOT) keys |= 1u << GAME_KEY_ESC;
+    for (int slot = 0; slot < ONLINE_SLOTS; slot++) online_state.last_keys[slot] = is_member(slot) ? machine_keys[slot] : 0;
+    if (online_state.esc_slot != NO_SLOT) keys |= ESC;
     key_table_of(keys, key_state);
 }
 

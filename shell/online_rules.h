@@ -32,7 +32,7 @@ struct OnlineState {
     int control_slot;              // whose keys the next frame takes
     int blocked_slot;              // the slot `blocked_keys` belongs to
     int blocked_keys;              // keys it held when control came to it: up until released
-    int esc_down[ONLINE_SLOTS];    // each machine's Esc on the last frame
+    int last_keys[ONLINE_SLOTS];   // each machine's keys on the last frame
     int esc_slot;                  // the machine whose Esc went down this frame, NO_SLOT none
     int pause_owner;               // the machine that paused the match drives the pause menu
     int left_slot;                 // a guest that left through the pause this frame, NO_SLOT none
