@@ -2,6 +2,7 @@
 // cell) and names, addresses and codes drawn letter by letter from the
 // `glyphs` sheet. Both sheets are loaded the first time an online game draws.
 #include "shell/online_view.h"
+#include "shell/assets.h"
 #include "shell/online_rules.h"
 #include "shell/scenes.h"
 #include "shell/shell_state.h"
@@ -89,7 +90,13 @@ void draw_online_view() {
         }
     }
     if (view.watching) draw_picture(320 - PHRASE_W / 2, 458, phrases[PHRASE_WATCHING], 1);
-    if (view.waiting_for[0]) phrase_then_text(PHRASE_WAITING_FOR, 330, 230, view.waiting_for);
+    if (view.waiting_for[0]) {
+        // over the talk window's darkening, as the talk's lines are
+        set_draw_blend(BLEND_MULTIPLY, 255);
+        draw_picture_rotated(320, 240, 200, 50, 1.0, 0, pic.window, 0, 0);
+        set_draw_blend(BLEND_ALPHA, 255);
+        phrase_then_text(PHRASE_WAITING_FOR, 330, 230, view.waiting_for);
+    }
     draw_message(view);
     restore_draw_state();
 }

@@ -123,10 +123,10 @@ TEST_P(OnlineBattle, EveryMachineAndTheWatcherEndWithTheSameTraceAsTheRecordsRep
 }
 
 INSTANTIATE_TEST_SUITE_P(Online, OnlineBattle,
-                         ::testing::Values(BattleCase{"TwoMachines", 1, false, 10500},
-                                           BattleCase{"TwoMachinesOnABadLine", 1, true, 10500},
-                                           BattleCase{"FourMachines", 3, false, 12000},
-                                           BattleCase{"FourMachinesOnABadLine", 3, true, 12000}),
+                         ::testing::Values(BattleCase{"TwoMachines", 1, false, 8000},
+                                           BattleCase{"TwoMachinesOnABadLine", 1, true, 8000},
+                                           BattleCase{"FourMachines", 3, false, 7400},
+                                           BattleCase{"FourMachinesOnABadLine", 3, true, 7400}),
                          [](const ::testing::TestParamInfo<BattleCase>& info) { return info.param.name; });
 
 }  // namespace

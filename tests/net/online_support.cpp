@@ -1,9 +1,6 @@
 #include "online_support.h"
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
 #include <chrono>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -58,19 +55,6 @@ bool wait_for_trace(const Machine& m, const std::string& field, int value, doubl
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
-}
-
-int free_udp_port() {
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    int port = 0;
-    if (s >= 0 && bind(s, (sockaddr*)&a, sizeof a) == 0 && getsockname(s, (sockaddr*)&a, &length) == 0)
-        port = ntohs(a.sin_port);
-    if (s >= 0) close(s);
-    return port;
 }
 
 std::vector<std::string> lines_of(const std::string& path) {

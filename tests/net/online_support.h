@@ -32,9 +32,6 @@ bool wait_for_log(const Machine& m, const std::string& text, double seconds = 30
 // Waits until the machine's trace holds a line whose `field` is `value`.
 bool wait_for_trace(const Machine& m, const std::string& field, int value, double seconds = 600);
 
-// A UDP port on loopback that nothing holds right now.
-int free_udp_port();
-
 // The lines of a file.
 std::vector<std::string> lines_of(const std::string& path);
 // A trace line without what each machine keeps for itself (its window mode

@@ -92,28 +92,20 @@ Packet good_hello(int role) {
     return hello;
 }
 
-// keys for the seat of slot 1, which the visitor does not play
-std::vector<uint8_t> keys_for_another_seat(const Packet& welcome) {
+// An input packet with Z for one frame of `slot`.
+std::vector<uint8_t> one_key(const Packet& welcome, int slot, int frame) {
     Packet p;
     p.kind = PACKET_INPUT;
     p.newest_frame = p.confirmed_frame = welcome.start_frame;
     p.block_count = 1;
-    p.blocks[0] = InputBlock{welcome.slot == 1 ? 2 : 1, welcome.join_frame, 1, {0x0002}, {}};
+    p.blocks[0] = InputBlock{slot, frame, 1, {0x0002}, {}};
     std::vector<uint8_t> bytes;
     write_packet(p, bytes);
     return bytes;
 }
-
-std::vector<uint8_t> keys_far_ahead(const Packet& welcome) {
-    Packet p;
-    p.kind = PACKET_INPUT;
-    p.newest_frame = p.confirmed_frame = welcome.start_frame;
-    p.block_count = 1;
-    p.blocks[0] = InputBlock{welcome.slot, welcome.start_frame + 5000, 1, {0x0002}, {}};
-    std::vector<uint8_t> bytes;
-    write_packet(p, bytes);
-    return bytes;
-}
+// keys for the seat of slot 1 (or 2), which the visitor does not play
+std::vector<uint8_t> keys_for_another_seat(const Packet& w) { return one_key(w, w.slot == 1 ? 2 : 1, w.join_frame); }
+std::vector<uint8_t> keys_far_ahead(const Packet& w) { return one_key(w, w.slot, w.start_frame + 5000); }
 
 std::vector<uint8_t> garbled(const Packet&) { return {PACKET_INPUT, PROTOCOL_VERSION, 1, 2, 3}; }
 

@@ -170,8 +170,8 @@ void draw_online_sheet(Canvas& c, const Words& w) {
 // Printable ASCII, 32 to 126, one character a 10 x 20 cell, 16 a row: the
 // letters of names, addresses and codes, which no text file can know.
 void draw_glyph_sheet(Canvas& c, const Words&) {
-    TextStyle s = outlined(style("DejaVu Sans", 13, true, ink::pale_gold, Align::Centre, 0), 1.4);
-    s.condensed = true;
+    // a fixed-width face: the game sets the letters 10 pixels apart
+    TextStyle s = outlined(style("DejaVu Sans Mono", 15, true, ink::pale_gold, Align::Centre, 0), 1.4);
     for (int code = 32; code <= 126; code++) {
         int cell = code - 32;
         std::string letter(1, (char)code);
