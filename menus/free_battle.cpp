@@ -4,10 +4,12 @@
 #include "shell/assets.h"
 #include "shell/fade.h"
 #include "shell/input.h"
+#include "shell/online_rules.h"
 #include "shell/scenes.h"
 #include "shell/shell_state.h"
 #include "match/rules/match_model.h"
 #include "menus/menu_screen.h"
+#include "menus/menu_state.h"
 #include "platform/platform.h"
 
 constexpr int VALUE_ROWS = 5;        // rows 0..4; seat s is row 5 + s
@@ -35,7 +37,7 @@ constexpr SeatPlace SEAT_PLACE[SEAT_COUNT] = {
 // The centre cell that starts as seat s's block with three or four seats.
 constexpr int BLOCK_CELL[SEAT_COUNT][2] = {{3, 3}, {4, 3}, {3, 4}, {4, 4}};
 
-static int menu_column;   // on a seat row: 0 character, 1 colour
+static constexpr int& menu_column = menu_state.menu_column;   // on a seat row: 0 character, 1 colour
 
 static int* const ROW_VALUE[VALUE_ROWS] = {&human_count, &cpu_count, &cpu_level, &stage, &match_music};
 
@@ -48,14 +50,22 @@ static void refresh_is_cpu() {
     for (int s = 0; s < SEAT_COUNT; s++) seats[s].is_cpu = s < human_count ? 0 : 1;
 }
 
+// Past the last seat row, in an online game where a guest stepped there:
+// the host's Z starts the match.
+static bool on_ready_row() { return menu_index == VALUE_ROWS + seats_in_play(); }
+
 static void step_back() {
-    if (on_value_row()) {
+    if (on_value_row() || on_ready_row()) {
         menu_index--;
     } else if (on_seat_row() && --menu_column < 0) {
         menu_index--;
         menu_column = 1;
     }
-    if (menu_index < 0) fading_out = 1;
+    if (menu_index < 0) {
+        fading_out = 1;
+        // the host leaving the set-up ends the online game for everyone
+        if (online_game()) online_host_ends_game();
+    }
     play_effect(se.select);
 }
 
@@ -69,13 +79,18 @@ static void step_forward() {
         menu_index++;
         menu_column = 0;
     }
-    if (menu_index > VALUE_ROWS - 1 + n) fading_out = 1;
+    if (menu_index > VALUE_ROWS - 1 + n) {
+        // online only the host starts the match; a guest's last step waits for it
+        if (online_game() && online_state.control_slot != HOST_SLOT) menu_index = VALUE_ROWS + n;
+        else fading_out = 1;
+    }
     play_effect(se.enter);
 }
 
 static void increase() {
     switch (menu_index) {
-    case 0: if (human_count < 4 - cpu_count) human_count++; break;
+    // online the human count is the number of machines
+    case 0: if (human_count < 4 - cpu_count && !online_game()) human_count++; break;
     case 1: if (cpu_count < 4 - human_count) cpu_count++; break;
     case 2: if (cpu_level < 4) cpu_level++; break;
     case 3: if (stage < 2) stage++; break;
@@ -96,7 +111,7 @@ static void decrease() {
     // two seats is the least a match can have
     bool may_remove_seat = seats_in_play() - 1 >= 2;
     switch (menu_index) {
-    case 0: if (human_count > 0 && may_remove_seat) human_count--; break;
+    case 0: if (human_count > 0 && may_remove_seat && !online_game()) human_count--; break;
     case 1: if (cpu_count > 0 && may_remove_seat) cpu_count--; break;
     case 2: if (cpu_level > 0) cpu_level--; break;
     case 3: if (stage > 0) stage--; break;
@@ -192,8 +207,27 @@ static void set_up_board_and_sides() {
     }
 }
 
+int setup_row_seat() { return on_seat_row() ? menu_index - VALUE_ROWS : -1; }
+
+void online_setup_entry() {
+    for (auto& column : board)
+        for (int& cell : column) cell = EMPTY_CELL;
+    for (SeatRecord& seat : seats) {
+        seat.hp = 100;
+        seat.charge = 0;
+    }
+    talk_step = 0;
+    reset_skill_used = 0;
+    menu_column = 0;
+    arrange_online_seats();
+    start_music(0);
+}
+
 void free_battle_step() {
-    if (menu_fade_in()) story_mode = 0;
+    if (menu_fade_in()) {
+        story_mode = 0;
+        if (online_game()) online_setup_entry();
+    }
 
     if (fade_out_step(0)) {
         scene = menu_index >= 0 ? SCENE_MATCH : SCENE_TITLE;

@@ -1,9 +1,12 @@
 #include "menus/menu_screen.h"
+#include "menus/menu_state.h"
 #include "shell/assets.h"
 #include "shell/fade.h"
 #include "shell/input.h"
 #include "shell/shell_state.h"
 #include "platform/platform.h"
+
+MenuState menu_state;
 
 bool menu_fade_in() { return !fading_out && fade_in_step(); }
 

@@ -6,6 +6,7 @@
 #include "shell/scenes.h"
 #include "shell/shell_state.h"
 #include "menus/menu_screen.h"
+#include "menus/menu_state.h"
 #include "platform/platform.h"
 
 constexpr int PIECES = 6;
@@ -16,7 +17,7 @@ constexpr int PLACEHOLDER = 6;   // title cell and picture of a piece not yet re
 // Story progress at which each piece's title shows.
 constexpr int UNLOCKED_AT[PIECES] = {0, 1, 4, 6, 1, 6};
 
-static int music_played;   // Z chose a piece: the selected row counts as unlocked
+static constexpr int& music_played = menu_state.music_played;   // Z chose a piece: the row counts as unlocked
 
 static int row_y(int row) { return 120 + 40 * row; }
 static bool row_unlocked(int row) { return story_progress() >= UNLOCKED_AT[row]; }

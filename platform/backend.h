@@ -18,6 +18,8 @@ int backend_poll();                                // -1 once the window was clo
 int backend_read_keys(unsigned char* buf);         // 256 DirectInput codes; -1 on failure
 // Shows the 640 x 480 frame (0xAARRGGBB, alpha ignored) and holds the loop to 60 frames a second.
 void backend_present(const uint32_t* pixels);
+// The same frame once more, with no new frame behind it; 1 when it waited for the frame's time.
+int backend_present_again(const uint32_t* pixels);
 // The mixer runs inside the audio device's thread; game-side changes take this lock.
 void backend_lock_audio();
 void backend_unlock_audio();

@@ -6,6 +6,7 @@
 #include "platform/sound_log.h"
 #include "tools/headless/headless.h"
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <string>
 
@@ -64,13 +65,19 @@ void backend_close() {
 int backend_poll() {
     // a failed output ends the run: what follows could not be kept anyway
     if (headless.exit_status != 0) return -1;
-    if (headless.frames >= 0 && frames_run >= headless.frames) return -1;
+    // online, passes of the loop are not frames: the online game stops at --frames itself
+    if (!headless.online && headless.frames >= 0 && frames_run >= headless.frames) return -1;
     if (headless.close_at >= 0 && frames_run >= headless.close_at) return -1;
     return 0;
 }
 
 int backend_read_keys(unsigned char* buf) {
     frames_run++;
+    if (headless.online) {
+        // online the keys are asked for by frame (tools/headless/online_run.cpp)
+        memset(buf, 0, 256);
+        return 0;
+    }
     if (!headless.lockstep) {
         keys_for_indexed_frame(headless.script, frames_run, buf);
         return 0;
@@ -88,8 +95,36 @@ int backend_read_keys(unsigned char* buf) {
     return 0;
 }
 
+// Online the runner is paced at 60 frames a second unless --unpaced: fixed
+// ticks from the first frame, started afresh after a long stall.
+static int64_t pace_start_ns = -1, paced_frames = 0;
+
+static int64_t now_ns() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec;
+}
+
+static void wait_for_tick() {
+    if (!headless.online || !headless.net.paced) return;
+    constexpr int64_t TICK_NS = 1000000000 / 60;
+    int64_t now = now_ns();
+    if (pace_start_ns < 0 || now > pace_start_ns + (paced_frames + 3) * TICK_NS) {
+        pace_start_ns = now;
+        paced_frames = 0;
+    }
+    paced_frames++;
+    int64_t due = pace_start_ns + paced_frames * TICK_NS;
+    while ((now = now_ns()) < due) {
+        timespec rest{0, (long)(due - now)};
+        nanosleep(&rest, nullptr);
+    }
+}
+
 void backend_present(const uint32_t* pixels) {
-    for (const auto& shot : headless.shots)
+    wait_for_tick();
+    // online, pictures wait for their frame to be confirmed (online_run.cpp)
+    for (const auto& shot : headless.online ? decltype(headless.shots){} : headless.shots)
         if (shot.first == frames_run && !write_png(shot.second.c_str(), pixels, 640, 480))
             output_failed(shot.second, "cannot write the picture");
     if (wav_file) {
@@ -105,6 +140,13 @@ void backend_present(const uint32_t* pixels) {
             output_failed(headless.audio_out, "cannot write the sound");
         wav_bytes += sizeof bytes;
     }
+}
+
+// Off-screen nothing is shown between frames; a paced run still keeps time.
+int backend_present_again(const uint32_t*) {
+    if (!headless.online || !headless.net.paced) return 0;
+    wait_for_tick();
+    return 1;
 }
 
 void backend_lock_audio() {}

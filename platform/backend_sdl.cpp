@@ -322,6 +322,13 @@ void backend_present(const uint32_t* pixels) {
     wait_for_next_frame();
 }
 
+int backend_present_again(const uint32_t* pixels) {
+    int before = frames_shown;
+    backend_present(pixels);
+    frames_shown = before;   // screen shots count frames of the game
+    return 1;
+}
+
 void backend_lock_audio() {
     if (audio_device) SDL_LockAudioDevice(audio_device);
 }

@@ -51,6 +51,13 @@ void set_draw_bright(int r, int g, int b) {
     bright_blue = channel_table(p.blue, 0);
 }
 
+static BlendParams kept_params;
+void keep_draw_state() { kept_params = blend_params; }
+void restore_draw_state() {
+    set_draw_blend(kept_params.mode, (int)kept_params.param);
+    set_draw_bright((int)kept_params.red, (int)kept_params.green, (int)kept_params.blue);
+}
+
 constexpr uint64_t LANE_ONES = 0x0000000100010001ull;
 constexpr uint64_t LANE_LOW_BYTES = 0x000000FF00FF00FFull;
 constexpr uint64_t LANE_BIT_8 = 0x0000010001000100ull;

@@ -11,10 +11,19 @@
 #include <utility>
 
 uint32_t screen_pixels[SCREEN_WIDTH * SCREEN_HEIGHT];
+static bool drawing_enabled = true;
+static uint32_t kept_pixels[SCREEN_WIDTH * SCREEN_HEIGHT];
 
-void clear_screen() { memset(screen_pixels, 0, sizeof screen_pixels); }
+void set_drawing_enabled(int on) { drawing_enabled = on != 0; }
+void keep_screen() { memcpy(kept_pixels, screen_pixels, sizeof kept_pixels); }
+void restore_screen() { memcpy(screen_pixels, kept_pixels, sizeof kept_pixels); }
+
+void clear_screen() {
+    if (drawing_enabled) memset(screen_pixels, 0, sizeof screen_pixels);
+}
 
 void draw_picture(int x, int y, int handle, int trans) {
+    if (!drawing_enabled) return;
     const Picture* picture = find_picture(handle);
     if (!picture) return;
     // clip in 64 bits so far-away positions cannot overflow
@@ -92,6 +101,7 @@ static void put_row(uint32_t* row, const uint32_t* samples, int count, BlendSpan
 
 void draw_picture_rotated(int x, int y, int cx, int cy, double scale, double angle, int handle, int trans,
                           int turn) {
+    if (!drawing_enabled) return;
     const Picture* picture = find_picture(handle);
     if (!picture) return;
     if (angle == 0 && scale == 1 && !turn) {

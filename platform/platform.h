@@ -53,3 +53,30 @@ void set_sound_volume(int volume, int handle);
 // random numbers, the same sequence on every machine
 void seed_random(int seed);
 int get_random(int max);
+// The generator's whole state: an online game saves it with the game's own
+// and puts it back when it goes back to an earlier frame.
+struct RandomState {
+    unsigned int words[624];
+    int next;
+};
+extern RandomState random_state;
+
+// Frames an online game runs again draw nothing: with drawing off, clearing
+// the screen and every draw do nothing (blend and brightness still change).
+void set_drawing_enabled(int on);
+// A pass of the loop without a new frame (an online game waiting for another
+// machine): keep_screen remembers the frame as drawn, restore_screen puts it
+// back (for what is drawn over it), show_waiting_screen shows the screen
+// again, paced, in a window, and does nothing off-screen. 1 when it waited
+// for the next frame's time.
+void keep_screen();
+void restore_screen();
+int show_waiting_screen();
+// What is drawn over a frame from outside the game leaves the draw state
+// (blend, brightness) as the game left it.
+void keep_draw_state();
+void restore_draw_state();
+// A hash of the data files named, read as loads read them (data.dat first,
+// then the data folder): the same files give the same hash whatever holds
+// them. False when none of them can be read.
+bool hash_data_files(const char* const* paths, int count, unsigned long long& hash);

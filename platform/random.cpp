@@ -7,8 +7,10 @@
 constexpr int TWISTER_SIZE = 624;
 constexpr int TWISTER_SHIFT = 397;
 
-static uint32_t twister[TWISTER_SIZE];
-static int twister_next = TWISTER_SIZE + 1;   // not seeded yet
+RandomState random_state = {{}, TWISTER_SIZE + 1};   // not seeded yet
+static constexpr unsigned int (&twister)[TWISTER_SIZE] = random_state.words;
+static_assert(sizeof(unsigned int) == 4, "the generator works on 32-bit words");
+static constexpr int& twister_next = random_state.next;
 
 static void seed_twister(uint32_t seed) {
     twister[0] = seed;

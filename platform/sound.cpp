@@ -1,6 +1,7 @@
 // The sound operations the game calls, and the list of sounds started this frame.
 #include "platform/platform.h"
 #include "platform/sound_bank.h"
+#include "platform/sound_calls.h"
 #include "platform/sound_log.h"
 #include "archive/stream.h"
 #include <cmath>
@@ -121,10 +122,19 @@ static bool rewind_stream(Sound& sound, Playback& buffer) {
     return buffer.decoder_open;
 }
 
+void (*sound_call_hook)(const SoundCall& call) = nullptr;
+
+static void start_play(Sound* sound, int type);
+
 void play_sound(int handle, int type, int flag) {
     Sound* sound = sound_of(handle);
     if (!sound) return;
     if (sounds_started_total < MAX_SOUNDS_LOGGED) strcpy(sounds_started[sounds_started_total++], sound->stem);
+    if (sound_call_hook) sound_call_hook(SoundCall{SOUND_CALL_PLAY, handle, type});
+    else start_play(sound, type);
+}
+
+static void start_play(Sound* sound, int type) {
     // buffers are used in turn: a play beyond the last one cuts the oldest
     Playback& buffer = sound->buffers[sound->next_buffer];
     sound->next_buffer = (sound->next_buffer + 1) % sound->buffer_count;
@@ -140,6 +150,7 @@ void play_sound(int handle, int type, int flag) {
 }
 
 void stop_sound(int handle) {
+    if (sound_call_hook) return sound_call_hook(SoundCall{SOUND_CALL_STOP, handle, 0});
     Sound* sound = sound_of(handle);
     if (!sound) return;
     lock_mixer();
@@ -148,6 +159,7 @@ void stop_sound(int handle) {
 }
 
 void set_sound_loop_position(int ms, int handle) {
+    if (sound_call_hook) return sound_call_hook(SoundCall{SOUND_CALL_LOOP_POSITION, handle, ms});
     Sound* sound = sound_of(handle);
     if (!sound) return;
     int64_t frame = (int64_t)ms * sound->rate / 1000;
@@ -167,12 +179,28 @@ static float gain_of(int volume) {
 }
 
 void set_sound_volume(int volume, int handle) {
+    if (sound_call_hook) return sound_call_hook(SoundCall{SOUND_CALL_VOLUME, handle, volume});
     Sound* sound = sound_of(handle);
     if (!sound) return;
     float gain = gain_of(volume);
     lock_mixer();
     sound->gain = gain;
     unlock_mixer();
+}
+
+void perform_sound_call(const SoundCall& call) {
+    // the hook is out of the way while a held call is performed
+    void (*hook)(const SoundCall&) = sound_call_hook;
+    sound_call_hook = nullptr;
+    switch (call.kind) {
+    case SOUND_CALL_PLAY:
+        if (Sound* sound = sound_of(call.handle)) start_play(sound, call.value);
+        break;
+    case SOUND_CALL_STOP: stop_sound(call.handle); break;
+    case SOUND_CALL_LOOP_POSITION: set_sound_loop_position(call.value, call.handle); break;
+    case SOUND_CALL_VOLUME: set_sound_volume(call.value, call.handle); break;
+    }
+    sound_call_hook = hook;
 }
 
 void sound_release_all() {

@@ -65,3 +65,4 @@ int read_key_states(unsigned char* buf) {
     return backend_read_keys(buf);
 }
 void flip_screen() { backend_present(screen_pixels); }
+int show_waiting_screen() { return backend_present_again(screen_pixels); }

@@ -131,6 +131,19 @@ static const AssetStep ASSET_STEPS[] = {
     {143, SAVE_FILE, nullptr, nullptr, 0, 0, 0, 0, 0},
 };
 
+std::vector<const char*> data_set_paths() {
+    std::vector<const char*> paths = {"data\\img\\load.png", "data\\img\\icon.png"};
+    for (const AssetStep& step : ASSET_STEPS) {
+        if (!step.path) continue;
+        bool seen = false;
+        for (const char* p : paths) seen = seen || strcmp(p, step.path) == 0;
+        if (!seen) paths.push_back(step.path);
+    }
+    paths.push_back("data\\img\\online.png");
+    paths.push_back("data\\img\\glyphs.png");
+    return paths;
+}
+
 void clear_asset_handles() {
     memset(&pic, 0xff, sizeof pic);   // every int -1
     memset(&se, 0xff, sizeof se);

@@ -1,6 +1,7 @@
 // Every picture, sheet cell, sound and piece of music, held by handle for the
 // whole run. Filled by the Loading scene one step a frame; -1 = not loaded.
 #pragma once
+#include <vector>
 
 constexpr int LOADING_STEPS = 143;
 
@@ -33,6 +34,10 @@ extern Sounds se;
 extern int music[6];
 
 constexpr int MUSIC_LOOP_MS[6] = {16857, 2880, 16000, 28346, 4828, 7059};
+
+// The path of every file the asset table loads, each once, then the online
+// game's own sheets: what two machines must share to play together.
+std::vector<const char*> data_set_paths();
 
 // Every handle -1 (the program's first state).
 void clear_asset_handles();

@@ -8,12 +8,18 @@
 
 static const char* USAGE =
     "usage: velmora [--window | --fullscreen] [--sharp] [--dir DIR] [--record FILE | --replay FILE]\n"
-    "               [--help] [--version]\n"
+    "               [--host [PORT] | --join ADDRESS[:PORT] | --watch ADDRESS[:PORT]] [--code CODE]\n"
+    "               [--name NAME] [--help] [--version]\n"
     "  --window, --fullscreen  play in a window or full screen this time (Options keeps its setting)\n"
     "  --sharp                 grow the picture by whole multiples only, for crisp pixels\n"
     "  --dir DIR               the folder with data, config.dat and save.dat\n"
     "  --record FILE           write this run's keys to FILE\n"
     "  --replay FILE           show the run recorded in FILE; your own files stay untouched\n"
+    "  --host [PORT]           open an online free battle on UDP PORT (default 7849); prints the join code\n"
+    "  --join ADDRESS[:PORT]   join the online game at ADDRESS, with the host's --code\n"
+    "  --watch ADDRESS[:PORT]  watch the online game at ADDRESS without a seat, with the host's --code\n"
+    "  --code CODE             the join code the host printed (for --host: use this code instead)\n"
+    "  --name NAME             the name the other players see (default: your login name)\n"
     "  --help, --version       print this text or the version and end\n";
 
 const char* velmora_usage() { return USAGE; }
@@ -32,6 +38,33 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& e
                 return false;
             }
             line.window_mode = mode;
+        } else if (arg == "--host" || arg == "--join" || arg == "--watch") {
+            if (line.net.role != NET_OFFLINE) {
+                error = "--host, --join and --watch exclude each other";
+                return false;
+            }
+            line.net.role = arg == "--host" ? NET_HOST : arg == "--join" ? NET_GUEST : NET_WATCHER;
+            bool port_follows = i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9';
+            if (line.net.role == NET_HOST && !port_follows) continue;
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                error = arg + " needs a value";
+                return false;
+            }
+            std::string value = argv[++i], address;
+            if (line.net.role == NET_HOST) value = "localhost:" + value;
+            if (!parse_net_address(value, line.net.role == NET_HOST ? address : line.net.address, line.net.port, error))
+                return false;
+        } else if (arg == "--code" || arg == "--name") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                error = arg + " needs a value";
+                return false;
+            }
+            std::string value = argv[++i];
+            if (arg == "--name") line.net.name = clean_player_name(value);
+            else if (!parse_join_code(value, line.net.code)) {
+                error = "--code needs 4 to 16 letters and digits";
+                return false;
+            }
         } else if (arg == "--dir" || arg == "--record" || arg == "--replay") {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                 error = arg + " needs a value";
@@ -46,6 +79,19 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& e
     }
     if (!line.record.empty() && !line.replay.empty()) {
         error = "--record and --replay exclude each other";
+        return false;
+    }
+    bool online = line.net.role != NET_OFFLINE;
+    if (online && !line.replay.empty()) {
+        error = "--replay excludes --host, --join and --watch";
+        return false;
+    }
+    if (!online && (!line.net.code.empty() || !line.net.name.empty())) {
+        error = "--code and --name need --host, --join or --watch";
+        return false;
+    }
+    if ((line.net.role == NET_GUEST || line.net.role == NET_WATCHER) && line.net.code.empty()) {
+        error = "--join and --watch need the host's --code";
         return false;
     }
     return true;
@@ -98,9 +144,24 @@ int velmora_main(int argc, char** argv) {
     }
     run_options.window_mode = line.window_mode;
     run_options.sharp = line.sharp;
+    if (line.net.role != NET_OFFLINE) {
+        // online, the record is written as frames are confirmed
+        line.net.record_path = record;
+        if (!net_start(line.net, error)) {
+            fprintf(stderr, "velmora: %s\n", error.c_str());
+            return 1;
+        }
+        int result = game_main();
+        net_stop();
+        return result != 0 ? result : net_exit_status();
+    }
     if (!line.replay.empty()) {
         print_replay_warnings(replay, "velmora");
-        start_replay(replay);
+        if (!replay.online) start_replay(replay);
+        else if (!start_online_replay(replay, error)) {
+            fprintf(stderr, "velmora: %s\n", error.c_str());
+            return 2;
+        }
     } else if (!record.empty() && !start_recording(record, "velmora", error)) {
         fprintf(stderr, "velmora: %s\n", error.c_str());
         return 2;

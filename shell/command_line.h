@@ -2,12 +2,14 @@
 // folder, records and replays, sharp pixels, help and version.
 #pragma once
 #include <string>
+#include "net/net.h"
 
 struct CommandLine {
     int window_mode = -1;     // 1 --window, 0 --fullscreen, -1 as config.dat says
     bool sharp = false;
     std::string dir, record, replay;
     bool help = false, version = false;
+    NetOptions net;           // --host, --join, --watch with --code and --name
 };
 
 // False with a one-line reason for an unknown option, a missing value or a clash.

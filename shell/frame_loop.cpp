@@ -12,6 +12,14 @@
 void (*after_frame_hook)() = nullptr;
 bool (*keys_read_hook)(unsigned char* keys) = nullptr;
 void (*game_started_hook)() = nullptr;
+bool (*frame_pass_hook)() = nullptr;
+void (*frame_overlay_hook)() = nullptr;
+void (*defer_hook)(void (*action)(int), int value) = nullptr;
+
+void when_confirmed(void (*action)(int), int value) {
+    if (defer_hook) defer_hook(action, value);
+    else action(value);
+}
 
 static void run_scene_step() {
     switch (scene) {
@@ -29,12 +37,7 @@ static void run_scene_step() {
     }
 }
 
-// One frame; false when the loop is to end before the scene steps.
-static bool run_frame() {
-    if (read_key_states(key_state) == -1) return false;
-    if (keys_read_hook && !keys_read_hook(key_state)) return false;
-    if (scene == SCENE_EXIT) return false;
-    if (alt_f4_down()) return false;
+void step_frame() {
     update_key_hold();
     scene_timer++;
     frame_count++;
@@ -43,7 +46,18 @@ static bool run_frame() {
     // a step that starts a match or pauses it has the next step run in the same frame
     if (scene == SCENE_MATCH) match_step();
     if (scene == SCENE_PAUSE) pause_step();
+}
+
+// One frame; false when the loop is to end before the scene steps.
+static bool run_frame() {
+    if (frame_pass_hook) return frame_pass_hook();
+    if (read_key_states(key_state) == -1) return false;
+    if (keys_read_hook && !keys_read_hook(key_state)) return false;
+    if (scene == SCENE_EXIT) return false;
+    if (alt_f4_down()) return false;
+    step_frame();
     if (after_frame_hook) after_frame_hook();
+    if (frame_overlay_hook) frame_overlay_hook();
     flip_screen();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "shell/assets.h"
 #include "shell/fade.h"
 #include "shell/input.h"
+#include "shell/online_rules.h"
 #include "shell/scenes.h"
 #include "shell/shell_state.h"
 #include "match/rules/match_model.h"
@@ -14,6 +15,11 @@ constexpr int TITLE_CHOICE = 1;
 
 // Leaves the match for the Title without counting it: no score, no save.
 static void abandon_match() {
+    // online, a guest's choice takes only that guest out; the host's ends the game
+    if (online_game()) {
+        online_pause_leave();
+        if (online_game()) return;
+    }
     match_phase = 0;
     fade = 0;
     scene_timer = 0;

@@ -3,6 +3,8 @@
 // keys of frame k, so both directions simply count the passes.
 #include "shell/replay.h"
 #include "shell/frame_loop.h"
+#include "shell/game_state.h"
+#include "platform/platform.h"
 #include "shell/input.h"
 #include "shell/shell_state.h"
 #include "platform/safe_file.h"
@@ -14,6 +16,7 @@
 
 constexpr const char* DATA_FILES[2] = {"config.dat", "save.dat"};
 constexpr size_t LARGEST_DATA_COPY = 4096;   // the game reads far less of either file
+constexpr size_t LARGEST_START_STATE = 1 << 20;   // a shared state is far smaller
 
 static int passes = 0;
 
@@ -29,8 +32,8 @@ static std::string hex_of(const std::string& bytes) {
     return text;
 }
 
-static bool bytes_of_hex(const std::string& text, std::string& bytes) {
-    if (text.size() % 2 != 0 || text.size() > 2 * LARGEST_DATA_COPY) return false;
+static bool bytes_of_hex(const std::string& text, std::string& bytes, size_t most = LARGEST_DATA_COPY) {
+    if (text.size() % 2 != 0 || text.size() > 2 * most) return false;
     bytes.clear();
     for (size_t i = 0; i < text.size(); i += 2) {
         int value = 0;
@@ -66,6 +69,40 @@ static bool parse_end_frame(const std::string& value, int& frame) {
     return true;
 }
 
+// The first word of `value` as a whole number in [low, high]; `rest` gets what follows.
+static bool leading_number(const std::string& value, int low, int high, int& number, std::string& rest) {
+    size_t space = value.find(' ');
+    std::string word = value.substr(0, space);
+    rest = space == std::string::npos ? "" : value.substr(space + 1);
+    if (!parse_end_frame(word, number)) return false;
+    return number >= low && number <= high;
+}
+
+// "# start F HEX", "# join F SLOT NAME", "# depart F SLOT", "# keys SLOT F KEY..."
+static bool parse_online_line(const std::string& word, const std::string& value, ReplayFile& replay) {
+    std::string rest, more;
+    int a = 0, b = 0;
+    if (word == "start") {
+        return leading_number(value, 1, SCRIPT_LAST_FRAME, replay.start_frame, rest) &&
+               bytes_of_hex(rest, replay.start_state, LARGEST_START_STATE);
+    }
+    if (word == "join" || word == "depart") {
+        if (!leading_number(value, 1, SCRIPT_LAST_FRAME, a, rest) || !leading_number(rest, 1, ONLINE_SLOTS - 1, b, more))
+            return false;
+        replay.events.push_back(OnlineEvent{word == "join" ? EVENT_JOIN : EVENT_DEPARTURE, a, b});
+        return true;
+    }
+    // keys
+    if (!leading_number(value, 0, ONLINE_SLOTS - 1, a, rest)) return false;
+    KeyScriptLine entry;
+    bool has_keys = false;
+    std::string error;
+    if (!parse_key_script_line(rest, 0, has_keys, entry, error) || !has_keys) return false;
+    replay.slot_keys[a].push_back(entry);
+    replay.online_last_frame = std::max(replay.online_last_frame, entry.last);
+    return true;
+}
+
 // The first line of every record: a file that does not start with it is no record.
 constexpr const char* RECORD_HEADER = "# Velmora record";
 constexpr const char* RECORD_FIRST_LINE = "# Velmora record: the keys down in each frame; replay with --replay\n";
@@ -78,6 +115,9 @@ static bool parse_record_comment(const std::string& line, ReplayFile& replay, st
     while (!value.empty() && (value.back() == ' ' || value.back() == '\r')) value.pop_back();
     bool ok = true;
     if (word == "version") replay.version = value;
+    else if (word == "online") replay.online = true;
+    else if (word == "start" || word == "join" || word == "depart" || word == "keys")
+        ok = replay.online && parse_online_line(word, value, replay);
     else if (word == DATA_FILES[0]) ok = parse_data_file_line(value, replay.config);
     else if (word == DATA_FILES[1]) ok = parse_data_file_line(value, replay.save);
     else if (word == "end") {
@@ -125,7 +165,7 @@ bool parse_replay(const std::string& text, ReplayFile& replay, std::string& erro
         keys_last_frame = std::max(keys_last_frame, entry.last);
         replay.keys.push_back(std::move(entry));
     }
-    if (!replay.closed) replay.last_frame = keys_last_frame;
+    if (!replay.closed) replay.last_frame = std::max(keys_last_frame, replay.online_last_frame);
     return true;
 }
 
@@ -299,4 +339,102 @@ bool finish_recording() {
     keys_read_hook = nullptr;
     game_started_hook = nullptr;
     return !record_failed;
+}
+
+// ---- records of online games
+
+std::string online_record_head() {
+    std::string head = "# Velmora record of an online game: each machine's keys (# keys SLOT FRAME KEY...),\n"
+                       "# the host's events and, on plain lines, the key state each frame took; replay with --replay\n"
+                       "# version " VELMORA_VERSION "\n";
+    for (const char* name : DATA_FILES) head += data_file_line(name, copy_of_data_file(name));
+    return head + "# online\n";
+}
+
+std::string online_record_start(int frame, const unsigned char* state, size_t size) {
+    return "# start " + std::to_string(frame) + " " + hex_of(std::string((const char*)state, size)) + "\n";
+}
+
+static std::string key_names(const unsigned char* key_table) {
+    std::string names;
+    for (int k = 0; k < 256; k++)
+        if (key_table[k]) names += " " + key_name_by_code(k);
+    return names;
+}
+
+std::string online_record_frame(int frame, const OnlineEvent* events, int event_count, const uint16_t* slot_keys,
+                                const bool* slot_plays, const unsigned char* key_table) {
+    std::string lines, f = std::to_string(frame);
+    for (int i = 0; i < event_count; i++)
+        lines += std::string(events[i].kind == EVENT_JOIN ? "# join " : "# depart ") + f + " " +
+                 std::to_string(events[i].slot) + "\n";
+    unsigned char table[256];
+    for (int slot = 0; slot < ONLINE_SLOTS; slot++) {
+        if (!slot_plays[slot] || slot_keys[slot] == 0) continue;
+        key_table_of(slot_keys[slot], table);
+        lines += "# keys " + std::to_string(slot) + " " + f + key_names(table) + "\n";
+    }
+    std::string taken = key_names(key_table);
+    if (!taken.empty()) lines += f + taken + "\n";
+    return lines;
+}
+
+std::string record_end_line(int frame) { return "# end " + std::to_string(frame) + "\n"; }
+
+// ---- replaying a record of an online game
+
+static ReplayFile online_replay;
+static KeyScriptIndex slot_indexes[ONLINE_SLOTS];
+static bool replay_in_shared_game = false;
+
+// A machine that joined ran its own Loading before it had the shared state:
+// so does its replay, without keys or trace, and then takes that state.
+static bool online_replay_pass() {
+    unsigned char raw[256];
+    if (read_key_states(raw) == -1) return false;
+    if ((raw[KEY_LALT] || raw[KEY_RALT]) && raw[KEY_F4]) return false;
+    if (!replay_in_shared_game) {
+        memset(key_state, 0, sizeof key_state);
+        step_frame();
+        flip_screen();
+        if (scene != SCENE_LOADING) {
+            restore_game_state((const unsigned char*)online_replay.start_state.data());
+            replay_in_shared_game = true;
+        }
+        return true;
+    }
+    int frame = frame_count + 1;
+    if (frame > online_replay.last_frame) return false;
+    FrameInput input{};
+    unsigned char table[256];
+    for (int slot = 0; slot < ONLINE_SLOTS; slot++) {
+        keys_for_indexed_frame(slot_indexes[slot], frame, table);
+        input.keys[slot] = game_keys_of(table);
+    }
+    for (const OnlineEvent& event : online_replay.events)
+        if (event.frame == frame && input.event_count < MAX_FRAME_EVENTS) input.events[input.event_count++] = event;
+    // once the host ended the game the record holds no more of it; what follows is offline
+    if (online_game()) step_online_frame(input);
+    else {
+        key_table_of(input.keys[HOST_SLOT], key_state);
+        step_frame();
+    }
+    if (after_frame_hook) after_frame_hook();
+    flip_screen();
+    return true;
+}
+
+bool start_online_replay(ReplayFile& replay, std::string& error) {
+    if (replay.start_frame > 0 && replay.start_state.size() != game_state_size()) {
+        error = "the record's starting state does not fit this version of the game";
+        return false;
+    }
+    for (int slot = 0; slot < ONLINE_SLOTS; slot++) index_key_script(std::move(replay.slot_keys[slot]), slot_indexes[slot]);
+    online_replay = replay;
+    start_replay(replay);
+    keys_read_hook = nullptr;
+    replay_in_shared_game = replay.start_frame == 0;
+    if (replay_in_shared_game) start_online_state();
+    frame_pass_hook = online_replay_pass;
+    return true;
 }

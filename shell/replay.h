@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "tools/headless/key_script.h"
+#include "shell/online_rules.h"
 
 struct DataFileCopy {
     bool present = false;     // false: the file did not exist
@@ -19,6 +20,14 @@ struct ReplayFile {
     int last_frame = 0;       // the closing line's frame, or the last complete key line's
     bool closed = false;      // it had its closing line
     int lines_after_end = 0;  // lines with something on them after the closing line, all left out
+    // a record of an online game ("# online"): each machine's keys and the
+    // host's events; a machine that joined also the shared state it started from
+    bool online = false;
+    std::vector<KeyScriptLine> slot_keys[ONLINE_SLOTS];
+    std::vector<OnlineEvent> events;
+    int start_frame = 0;      // 0: the game ran from frame 1 (the host's record)
+    std::string start_state;
+    int online_last_frame = 0; // the last frame a machine's keys name
 };
 
 // Reads a record's text; a last line without its newline is dropped (a record
@@ -41,6 +50,11 @@ void print_replay_warnings(const ReplayFile& replay, const char* program);
 // after its last frame. Call before the game starts; the keys are taken over.
 void start_replay(ReplayFile& replay);
 
+// Starts playing back the record of an online game (replay.online): every
+// machine's keys and the host's events go through the online game's own rules.
+// False with a reason when its starting state does not fit this game.
+bool start_online_replay(ReplayFile& replay, std::string& error);
+
 // Starts recording into `path` from the data files of the working folder:
 // the record is written beside it under a temporary name and takes the place
 // of `path` once the game has started (a device such as /dev/null is written
@@ -53,3 +67,14 @@ bool finish_recording();
 
 // The absolute form of `path`, taken against the current folder (before --dir is entered).
 std::string path_from_here(const std::string& path);
+
+// ---- records of online games, written by net/ as frames are confirmed
+// The head: the version, the data files as this machine found them, "# online".
+std::string online_record_head();
+// "# start FRAME HEX": the shared state after FRAME that a joining machine started from.
+std::string online_record_start(int frame, const unsigned char* state, size_t size);
+// One confirmed frame: its events, every playing machine's keys ("# keys SLOT
+// FRAME KEY...") and the key state the frame took, as a key script line.
+std::string online_record_frame(int frame, const OnlineEvent* events, int event_count, const uint16_t* slot_keys,
+                                const bool* slot_plays, const unsigned char* key_table);
+std::string record_end_line(int frame);

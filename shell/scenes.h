@@ -12,3 +12,14 @@ void high_scores_step();
 void staff_roll_step();
 void match_step();
 void pause_step();
+
+// The defaults of every free battle and story run, which the Title sets each
+// time it has faded in (with its music); an online game sets them once
+// without passing through the Title.
+void reset_game_setup(bool title_music);
+// The free-battle set-up's seat row under the cursor: its seat, -1 on another row.
+int setup_row_seat();
+// An online game comes back to the set-up after every match: the board and
+// the seats' hit points and charge start afresh, the seats are arranged and
+// the set-up's music plays. The choices of the last match stay.
+void online_setup_entry();

@@ -19,7 +19,7 @@ static bool music_ends_with(int entry) { return entry == 0 || entry == EXIT_ENTR
 // The defaults every free battle and story run starts from. The seed falls
 // between the counts and the seats, so the random sequence starts at the same
 // point of the set-up on every visit.
-static void reset_game_setup() {
+void reset_game_setup(bool title_music) {
     story_chapter = 0;
     stage = 0;
     match_music = 1;
@@ -38,7 +38,7 @@ static void reset_game_setup() {
     for (auto& column : board)
         for (int& cell : column) cell = EMPTY_CELL;
     talk_step = 0;
-    start_music(0);
+    if (title_music) start_music(0);
     reset_skill_used = 0;
 }
 
@@ -59,7 +59,7 @@ static int entry_x(int entry) { return 320 + 5 * entry; }
 static int entry_y(int entry) { return 120 + 40 * entry; }
 
 void title_step() {
-    if (menu_fade_in()) reset_game_setup();
+    if (menu_fade_in()) reset_game_setup(true);
 
     int fading_music = music_ends_with(menu_index) ? 0 : -1;
     if (fade_out_step(fading_music)) {

@@ -54,6 +54,9 @@ std::vector<std::string> trace_sounds(const std::string& line);
 // The value of `field` inside seat `seat`'s object.
 int trace_seat(const std::string& line, int seat, const std::string& field);
 
+// A UDP port on loopback that nothing holds right now (0 when none can be had).
+int free_udp_port();
+
 // Child programs (the window game, an X server): started in `dir` (empty: here)
 // with extra environment settings, both output streams to `log`; killed with the test.
 pid_t start_program(const std::vector<std::string>& argv, const std::string& dir,

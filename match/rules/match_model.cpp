@@ -1,28 +1,8 @@
 #include "match/rules/match_model.h"
+#include "match/view/effects.h"
 #include <cstring>
 
-Board board;
-Board move_marks;
-Board cpu_scores;
-SeatRecord seats[SEAT_COUNT];
-
-int human_count, cpu_count, cpu_level;
-int current_seat, turn_seat, stone_owner;
-int cursor_col, cursor_row;
-int skill_active;
-int skip_next;
-int turn_clock;
-int cpu_use_skill;
-int reset_skill_used;
-int skill_work_a, skill_work_b;
-int story_mode, story_chapter;
-int stage;
-int match_music;
-int match_phase;
-int talk_step;
-int talk_speaker;
-int bg_overlay_alpha;
-double shake_x, shake_y;
+MatchState match_state;
 
 int skill_cost[SKILL_COUNT];
 
@@ -39,19 +19,10 @@ int side_owner(int seat) {
 }
 
 void reset_match_model() {
+    memset(&match_state, 0, sizeof match_state);
     for (auto& column : board)
         for (int& cell : column) cell = EMPTY_CELL;
-    memset(move_marks, 0, sizeof move_marks);
-    memset(cpu_scores, 0, sizeof cpu_scores);
-    memset(seats, 0, sizeof seats);
     memcpy(skill_cost, SKILL_COSTS, sizeof skill_cost);
-    human_count = cpu_count = cpu_level = 0;
-    current_seat = turn_seat = stone_owner = 0;
-    cursor_col = cursor_row = 0;
-    skill_active = skip_next = turn_clock = cpu_use_skill = reset_skill_used = 0;
-    skill_work_a = skill_work_b = 0;
-    story_mode = story_chapter = stage = match_music = match_phase = 0;
-    talk_step = talk_speaker = bg_overlay_alpha = 0;
     shake_x = shake_y = 0;
 }
 

@@ -31,28 +31,59 @@ struct SeatRecord {
 // A board value: column-major, board[col][row] at position col * 8 + row.
 using Board = int[BOARD_SIZE][BOARD_SIZE];
 
-extern Board board;
-extern Board move_marks;
-extern Board cpu_scores;
-extern SeatRecord seats[SEAT_COUNT];
+// Everything a match changes, in one record so an online game can save it and
+// go back to it in one copy. The names the rules use are bound to its fields.
+struct MatchState {
+    Board board;
+    Board move_marks;
+    Board cpu_scores;
+    SeatRecord seats[SEAT_COUNT];
+    int human_count, cpu_count, cpu_level;
+    int current_seat, turn_seat, stone_owner;
+    int cursor_col, cursor_row;
+    int skill_active;
+    int skip_next;
+    int turn_clock;
+    int cpu_use_skill;
+    int reset_skill_used;
+    int skill_work_a, skill_work_b;
+    int story_mode, story_chapter;
+    int stage;          // free battle background 0..2
+    int match_music;    // free battle music 0..5, 6 none
+    int match_phase;    // 0 countdown, 1 set-up, 2 play, 3 resolution, 4 end, 5 leaving
+    int talk_step;
+    int talk_speaker;
+    int bg_overlay_alpha;
+};
+extern MatchState match_state;
 
-extern int human_count, cpu_count, cpu_level;
-extern int current_seat, turn_seat, stone_owner;
-extern int cursor_col, cursor_row;
-extern int skill_active;
-extern int skip_next;
-extern int turn_clock;
-extern int cpu_use_skill;
-extern int reset_skill_used;
-extern int skill_work_a, skill_work_b;
-extern int story_mode, story_chapter;
-extern int stage;          // free battle background 0..2
-extern int match_music;    // free battle music 0..5, 6 none
-extern int match_phase;    // 0 countdown, 1 set-up, 2 play, 3 resolution, 4 end, 5 leaving
-extern int talk_step;
-extern int talk_speaker;
-extern int bg_overlay_alpha;
-extern double shake_x, shake_y;
+inline constexpr Board& board = match_state.board;
+inline constexpr Board& move_marks = match_state.move_marks;
+inline constexpr Board& cpu_scores = match_state.cpu_scores;
+inline constexpr SeatRecord (&seats)[SEAT_COUNT] = match_state.seats;
+inline constexpr int& human_count = match_state.human_count;
+inline constexpr int& cpu_count = match_state.cpu_count;
+inline constexpr int& cpu_level = match_state.cpu_level;
+inline constexpr int& current_seat = match_state.current_seat;
+inline constexpr int& turn_seat = match_state.turn_seat;
+inline constexpr int& stone_owner = match_state.stone_owner;
+inline constexpr int& cursor_col = match_state.cursor_col;
+inline constexpr int& cursor_row = match_state.cursor_row;
+inline constexpr int& skill_active = match_state.skill_active;
+inline constexpr int& skip_next = match_state.skip_next;
+inline constexpr int& turn_clock = match_state.turn_clock;
+inline constexpr int& cpu_use_skill = match_state.cpu_use_skill;
+inline constexpr int& reset_skill_used = match_state.reset_skill_used;
+inline constexpr int& skill_work_a = match_state.skill_work_a;
+inline constexpr int& skill_work_b = match_state.skill_work_b;
+inline constexpr int& story_mode = match_state.story_mode;
+inline constexpr int& story_chapter = match_state.story_chapter;
+inline constexpr int& stage = match_state.stage;
+inline constexpr int& match_music = match_state.match_music;
+inline constexpr int& match_phase = match_state.match_phase;
+inline constexpr int& talk_step = match_state.talk_step;
+inline constexpr int& talk_speaker = match_state.talk_speaker;
+inline constexpr int& bg_overlay_alpha = match_state.bg_overlay_alpha;
 
 extern int skill_cost[SKILL_COUNT];
 

@@ -2,6 +2,7 @@
 // screen frame, status panels, story score and result portraits.
 #include "match/view/board_view.h"
 #include "match/rules/match_model.h"
+#include "match/view/effects.h"
 #include "menus/save_file.h"
 #include "shell/assets.h"
 #include "shell/shell_state.h"

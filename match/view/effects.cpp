@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include <cmath>
 
-EffectRecord effects[EFFECT_POOL_SIZE];
+EffectState effect_state;
 
 // Where a homing gem aims, by target seat, and the corner it lands in.
 constexpr double GEM_PANEL[SEAT_COUNT][2] = {{60, 110}, {580, 110}, {60, 360}, {580, 360}};

@@ -40,7 +40,16 @@ struct EffectRecord {
     int kind;
 };
 
-extern EffectRecord effects[EFFECT_POOL_SIZE];
+// The pool and the board's shake offsets it runs, in one record so an online
+// game can save it and go back to it in one copy.
+struct EffectState {
+    EffectRecord effects[EFFECT_POOL_SIZE];
+    double shake_x, shake_y;
+};
+extern EffectState effect_state;
+inline constexpr EffectRecord (&effects)[EFFECT_POOL_SIZE] = effect_state.effects;
+inline constexpr double& shake_x = effect_state.shake_x;
+inline constexpr double& shake_y = effect_state.shake_y;
 
 // Lowest free record; -1 on a full pool (nothing spawned; callers ignore it).
 int spawn_effect(double x, double y, double angle, double speed, int picture, int kind,

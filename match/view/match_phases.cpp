@@ -10,6 +10,7 @@
 #include "shell/assets.h"
 #include "shell/fade.h"
 #include "shell/input.h"
+#include "shell/online_rules.h"
 #include "shell/scenes.h"
 #include "platform/platform.h"
 #include <algorithm>
@@ -105,7 +106,7 @@ static void leave_match() {
     match_end_update(winner);
     clear_effects();
     if (!story_mode)
-        scene = SCENE_TITLE;
+        scene = online_game() ? SCENE_FREE_BATTLE : SCENE_TITLE;   // online: a rematch
     else if (winner != 0)
         scene = SCENE_STORY;
     else

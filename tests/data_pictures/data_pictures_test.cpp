@@ -38,6 +38,8 @@ const ExpectedPicture EXPECTED[] = {
     {"highscore", 55, 15 * 25}, {"score", 96, 2 * 24},    {"pause", 80, 3 * 34},    {"music0", 300, 300},
     {"music1", 300, 300},       {"music2", 300, 300},     {"music3", 300, 300},     {"music4", 300, 300},
     {"music5", 300, 300},       {"music6", 300, 300},     {"p", 14, 28},            {"window", 400, 100},
+    // loaded by an online game, after the asset table
+    {"online", 320, 10 * 20},   {"glyphs", 16 * 10, 6 * 20},
 };
 
 std::string built_picture(const char* stem) { return data_dir() + "/data/img/" + stem + ".png"; }

@@ -102,12 +102,12 @@ TEST(HostileHeadless, ScriptsAndRecordsThatCannotBeUsedAreRefusedAtOnce) {
              return dir + "/sparse";
          },
          "larger than 16 MB", "larger than 16 MB"},
-        {"line_of_17_kb",
+        {"line_of_257_kb",
          [](const std::string& dir) {
-             write_file(dir + "/long", "# Velmora record\n# version " + std::string(17 << 10, '1') + "\n");
+             write_file(dir + "/long", "# Velmora record\n# version " + std::string(257 << 10, '1') + "\n");
              return dir + "/long";
          },
-         "line 2 is longer than 16 KB", "line 2 is longer than 16 KB"},
+         "line 2 is longer than 256 KB", "line 2 is longer than 256 KB"},
         {"empty", [](const std::string& dir) { write_file(dir + "/empty", ""); return dir + "/empty"; }, nullptr,
          "not a Velmora record"},
         {"dev_null", [](const std::string&) { return std::string("/dev/null"); }, "regular file", "regular file"},

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -180,4 +181,15 @@ std::vector<uint32_t> read_frame_png(const std::string& path) {
     if (!decode_png((const uint8_t*)bytes.data(), bytes.size(), pixels, w, h) || w != 640 || h != 480) return {};
     for (uint32_t& p : pixels) p &= 0xffffff;
     return pixels;
+}
+
+std::vector<std::pair<int, std::string>> reported_shots(const std::string& output) {
+    std::vector<std::pair<int, std::string>> shots;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        int frame = 0;
+        char name[512] = "";
+        if (sscanf(line.c_str(), "velmora: frame %d written to %511s", &frame, name) == 2) shots.push_back({frame, name});
+    }
+    return shots;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 struct VirtualDisplay {
@@ -43,5 +44,9 @@ Box lit_box(const Grab& grab);
 // Largest difference of one channel between the 8 x 6 block averages of the
 // 640 x 480 frame `shot` and of the box of `grab` it is shown in.
 int block_difference(const std::vector<uint32_t>& shot, const Grab& grab, const Box& box);
+// The F12 shots a game's output reports ("velmora: frame N written to FILE"):
+// frame and file, in order.
+std::vector<std::pair<int, std::string>> reported_shots(const std::string& output);
+
 // A PNG file as 0x00RRGGBB pixels; empty when it cannot be read as 640 x 480.
 std::vector<uint32_t> read_frame_png(const std::string& path);

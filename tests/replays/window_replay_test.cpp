@@ -43,16 +43,7 @@ protected:
     }
 
     // F12 shots the game has reported: frame number and file name, in order.
-    std::vector<std::pair<int, std::string>> shots_reported() {
-        std::vector<std::pair<int, std::string>> shots;
-        std::istringstream lines(log());
-        for (std::string line; std::getline(lines, line);) {
-            int frame = 0;
-            char name[64] = "";
-            if (sscanf(line.c_str(), "velmora: frame %d written to %63s", &frame, name) == 2) shots.push_back({frame, name});
-        }
-        return shots;
-    }
+    std::vector<std::pair<int, std::string>> shots_reported() { return reported_shots(log()); }
 
     // Presses F12 and returns the frame the game reports for it; -1 when none comes.
     int frame_now() {

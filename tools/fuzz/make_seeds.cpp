@@ -1,5 +1,7 @@
 // make_fuzz_seeds DIR: small well-formed inputs for the fuzzers to start from:
-// archives of every version as plain bytes (archive-*), and blocks (block-*).
+// archives of every version as plain bytes (archive-*), blocks (block-*) and
+// one online packet of every kind (packet-*).
+#include "net/packets.h"
 #include "tools/archive/compress.h"
 #include "tools/archive/pack.h"
 #include <cstdio>
@@ -22,6 +24,36 @@ static std::vector<uint8_t> read_bytes(const std::string& path) {
     while ((c = fgetc(f)) != EOF) bytes.push_back((uint8_t)c);
     fclose(f);
     return bytes;
+}
+
+static bool write_packet_seeds(const std::string& out) {
+    std::vector<uint8_t> bytes;
+    const uint8_t state[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (int kind = PACKET_CHALLENGE; kind <= PACKET_GOODBYE; kind++) {
+        Packet p;
+        p.kind = kind;
+        snprintf(p.game_version, sizeof p.game_version, "1.0.0");
+        snprintf(p.name, sizeof p.name, "seat");
+        p.reason = 1;
+        p.slot = 1;
+        p.start_frame = 300;
+        p.join_frame = 320;
+        p.event_count = 1;
+        p.events[0] = NetEvent{1, 1, 320, 1, "seat"};
+        p.event = p.events[0];
+        p.state = state;
+        p.state_size = sizeof state;
+        p.newest_frame = 330;
+        p.confirmed_frame = 325;
+        p.block_count = 2;
+        p.blocks[0] = InputBlock{0, 326, 2, {1, 2}, {1, 1}};
+        p.blocks[1] = InputBlock{1, 321, 3, {4, 0, 8}, {}};
+        p.frame = 300;
+        p.hash = 0x0123456789abcdefull;
+        write_packet(p, bytes);
+        if (!write_bytes(out + "/packet-" + std::to_string(kind), bytes)) return false;
+    }
+    return true;
 }
 
 int main(int argc, char** argv) {
@@ -63,5 +95,5 @@ int main(int argc, char** argv) {
     compress_block(noise.data(), noise.size(), block);
     write_bytes(out + "/block-noise", block);
     std::filesystem::remove_all(sample);
-    return 0;
+    return write_packet_seeds(out) ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 #include "tools/headless/key_script.h"
 #include "shell/replay.h"
+#include "net/net.h"
 
 struct HeadlessConfig {
     KeyScriptIndex script;               // keys by frame, when not in lockstep
@@ -21,6 +22,11 @@ struct HeadlessConfig {
     ReplayFile replay;
     bool dir_given = false;              // --dir named the working folder
     int exit_status = 0;                 // 2 when a lockstep line was bad, 1 when an output failed
+    // online play: --host, --join or --watch, with --code, --name, --unpaced
+    bool online = false;
+    NetOptions net;
+    FILE* shown_trace = nullptr;         // --shown-trace: frames as first shown, online
+    std::string shown_trace_path;
 };
 
 extern HeadlessConfig headless;
@@ -37,4 +43,6 @@ bool open_headless_outputs(std::string& error);
 void output_failed(const std::string& path, const std::string& reason);
 // Runs the game off-screen; the process's exit status.
 int run_headless();
+// The same for an online game (--host, --join, --watch).
+int run_online();
 const char* headless_usage();

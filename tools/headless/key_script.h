@@ -19,10 +19,11 @@ struct KeyScriptLine {
 
 // What a script may hold: no frame past a day at 60 frames a second, no more
 // bytes than a whole evening of play needs several times over, and no line
-// longer than the longest a record writes (a data file's copy) with room to spare.
+// longer than the longest a record writes with room to spare: the shared state
+// a machine that joined an online game started from, in hex (about 170 KB).
 constexpr int SCRIPT_LAST_FRAME = 5184000;
 constexpr size_t SCRIPT_MOST_BYTES = 16u << 20;
-constexpr size_t SCRIPT_LONGEST_LINE = 16u << 10;
+constexpr size_t SCRIPT_LONGEST_LINE = 256u << 10;
 
 // Reads a key script or a record (`kind` names it in the message: "key script",
 // "replay") within the bounds above; false with a one-line reason.

@@ -10,13 +10,98 @@
 static const char* USAGE =
     "usage: velmora-headless [--dir DIR] [--keys FILE | --lockstep] [--frames N] [--trace FILE]\n"
     "                        [--shot N:FILE.png]... [--audio-out FILE.wav] [--close-at N]\n"
-    "                        [--record FILE | --replay FILE]\n";
+    "                        [--record FILE | --replay FILE]\n"
+    "                        [--host [PORT] | --join ADDRESS[:PORT] | --watch ADDRESS[:PORT]]\n"
+    "                        [--code CODE] [--name NAME] [--unpaced] [--shown-trace FILE]\n";
 
 static bool parse_count(const char* text, int& value) {
     char* end = nullptr;
     long v = strtol(text, &end, 10);
     if (end == text || *end != '\0' || v < 0 || v > 1000000000) return false;
     value = (int)v;
+    return true;
+}
+
+// --host [PORT], --join and --watch ADDRESS[:PORT], --code, --name, --unpaced
+static bool parse_online_argument(const std::string& arg, int argc, char** argv, int& i, std::string& error) {
+    NetOptions& net = headless.net;
+    if (arg == "--host" || arg == "--join" || arg == "--watch") {
+        if (headless.online) {
+            error = "--host, --join and --watch exclude each other";
+            return false;
+        }
+        headless.online = true;
+        net.role = arg == "--host" ? NET_HOST : arg == "--join" ? NET_GUEST : NET_WATCHER;
+        if (net.role == NET_HOST) {
+            // the port is optional: a following whole number is it
+            if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') {
+                std::string address;
+                if (!parse_net_address(std::string("localhost:") + argv[i + 1], address, net.port, error) &&
+                    std::string(argv[i + 1]) != "0") {
+                    error = "--host needs a port of 1 to 65535 (or 0 for any free port), not '" + std::string(argv[i + 1]) + "'";
+                    return false;
+                }
+                if (std::string(argv[i + 1]) == "0") net.port = 0;
+                i++;
+            }
+            return true;
+        }
+        if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+            error = arg + " needs a value";
+            return false;
+        }
+        return parse_net_address(argv[++i], net.address, net.port, error);
+    }
+    if (arg == "--unpaced") {
+        net.paced = false;
+        return true;
+    }
+    if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        error = arg + " needs a value";
+        return false;
+    }
+    std::string value = argv[++i];
+    if (arg == "--code" && !parse_join_code(value, net.code)) {
+        error = "--code needs 4 to 16 letters and digits";
+        return false;
+    }
+    if (arg == "--name") {
+        if (value.empty()) {
+            error = "--name needs a value";
+            return false;
+        }
+        net.name = clean_player_name(value);
+    }
+    if (arg == "--shown-trace") headless.shown_trace_path = value;
+    return true;
+}
+
+// The online options fit together: a guest and a watcher need the code, a
+// replay is never online, and the online-only options want a role.
+static bool check_online_arguments(bool have_keys, std::string& error) {
+    NetOptions& net = headless.net;
+    if (!headless.online) {
+        if (!net.code.empty() || !net.name.empty() || !net.paced || !headless.shown_trace_path.empty()) {
+            error = "--code, --name, --unpaced and --shown-trace need --host, --join or --watch";
+            return false;
+        }
+        return true;
+    }
+    if (headless.replaying) {
+        error = "--replay excludes --host, --join and --watch";
+        return false;
+    }
+    if (net.role != NET_HOST && net.code.empty()) {
+        error = "--join and --watch need the host's --code";
+        return false;
+    }
+    if (net.role == NET_WATCHER && (have_keys || headless.lockstep)) {
+        error = "--watch takes no keys (--keys, --lockstep)";
+        return false;
+    }
+    net.lockstep = headless.lockstep;
+    net.stop_after_frame = headless.frames > 0 ? headless.frames : -1;
+    net.end_run_with_game = true;
     return true;
 }
 
@@ -32,6 +117,11 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
         }
         if (arg == "--lockstep") {
             headless.lockstep = true;
+            continue;
+        }
+        if (arg == "--host" || arg == "--join" || arg == "--watch" || arg == "--code" || arg == "--name" ||
+            arg == "--unpaced" || arg == "--shown-trace") {
+            if (!parse_online_argument(arg, argc, argv, i, error)) return false;
             continue;
         }
         bool takes_value = arg == "--dir" || arg == "--keys" || arg == "--frames" || arg == "--trace" ||
@@ -89,6 +179,7 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
         error = "--replay excludes --keys, --lockstep and --record";
         return false;
     }
+    if (!check_online_arguments(have_keys, error)) return false;
     // Everything is checked before any output file is opened, so a bad
     // argument never empties a trace left from an earlier run.
     // Files named on the command line are taken from where the runner was started.
@@ -115,6 +206,7 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
     for (auto& shot : headless.shots) add_run_file(RUN_OUTPUT, "--shot", shot.second);
     if (!headless.audio_out.empty()) add_run_file(RUN_OUTPUT, "--audio-out", headless.audio_out);
     if (!headless.record.empty()) add_run_file(RUN_OUTPUT, "--record", headless.record);
+    if (!headless.shown_trace_path.empty()) add_run_file(RUN_OUTPUT, "--shown-trace", headless.shown_trace_path);
     char here[4096];
     std::string start = getcwd(here, sizeof here) ? here : ".";
     auto absolute = [&](std::string& path) {
@@ -122,6 +214,7 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
     };
     for (auto& shot : headless.shots) absolute(shot.second);
     absolute(headless.audio_out);
+    absolute(headless.shown_trace_path);
     if (trace != "-") absolute(trace);
     absolute(headless.record);
     headless.trace_path = trace;
@@ -145,11 +238,18 @@ bool open_headless_outputs(std::string& error) {
         }
         if (to_stdout) headless.trace_path = "standard output";
     }
-    if (!headless.replaying && !headless.record.empty() &&
+    if (!headless.replaying && !headless.online && !headless.record.empty() &&
         !start_recording(headless.record, "velmora-headless", error)) {
         if (headless.trace && headless.trace != stdout) fclose(headless.trace);
         headless.trace = nullptr;
         return false;
+    }
+    if (!headless.shown_trace_path.empty()) {
+        headless.shown_trace = fopen(headless.shown_trace_path.c_str(), "w");
+        if (!headless.shown_trace) {
+            error = "cannot write trace '" + headless.shown_trace_path + "'";
+            return false;
+        }
     }
     return true;
 }
@@ -171,10 +271,19 @@ static void write_trace() {
 }
 
 int run_headless() {
+    if (headless.online) {
+        headless.net.record_path = headless.record;
+        return run_online();
+    }
     after_frame_hook = headless.trace ? write_trace : nullptr;
     if (headless.replaying) {
         print_replay_warnings(headless.replay, "velmora-headless");
-        start_replay(headless.replay);
+        std::string error;
+        if (!headless.replay.online) start_replay(headless.replay);
+        else if (!start_online_replay(headless.replay, error)) {
+            fprintf(stderr, "velmora-headless: %s\n", error.c_str());
+            return 1;
+        }
     }
     int result = game_main();
     if (!finish_recording()) result = -1;

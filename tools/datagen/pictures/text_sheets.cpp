@@ -17,6 +17,7 @@ static constexpr TextFile TEXT_FILES[] = {
     {"menu", 6},      {"menu2", 6},     {"menu3", 6},    {"skill", 60},      {"staff", 3},
     {"free", 31},     {"result", 3},    {"game", 11},    {"musicroom", 7},   {"option", 5},
     {"highscore", 15}, {"score", 2},    {"pause", 3},    {"banner", 5},      {"hints", 8},
+    {"online", 10},
 };
 
 const std::vector<std::string>& Words::lines(const char* stem) const { return files.at(stem); }
@@ -180,6 +181,33 @@ void draw_skill_sheet(Canvas& c, const Words& w) {
         double width = is_name ? 215 : 400;
         if (!draw_text_line(c, lines[i], is_name ? name : text, 0, double(i) * 28, width, 28))
             warn_squeezed("skill", int(i), lines[i]);
+    }
+}
+
+// The online lines: light and outlined, over any screen of the game. Cells
+// followed by a value end at the cell's right edge, cells after a name start
+// at its left, the rest are centred.
+void draw_online_sheet(Canvas& c, const Words& w) {
+    const std::vector<std::string>& lines = w.lines("online");
+    TextStyle s = outlined(style("DejaVu Sans", 14, true, LABEL_WHITE, Align::Centre, 2), 1.6);
+    s.condensed = true;
+    for (size_t i = 0; i < lines.size(); i++) {
+        TextStyle t = s;
+        if (i <= 2 || i == 8) t.align = Align::Right;
+        if (i == 3 || i == 4) t.align = Align::Left;
+        if (!draw_text_line(c, lines[i], t, 0, double(i) * 20, 320, 20)) warn_squeezed("online", int(i), lines[i]);
+    }
+}
+
+// Printable ASCII, 32 to 126, one character a 10 x 20 cell, 16 a row: the
+// letters of names, addresses and codes, which no text file can know.
+void draw_glyph_sheet(Canvas& c, const Words&) {
+    // a fixed-width face: the game sets the letters 10 pixels apart
+    TextStyle s = outlined(style("DejaVu Sans Mono", 15, true, ink::pale_gold, Align::Centre, 0), 1.4);
+    for (int code = 32; code <= 126; code++) {
+        int cell = code - 32;
+        std::string letter(1, (char)code);
+        draw_text_line(c, letter, s, double(cell % 16) * 10, double(cell / 16) * 20, 10, 20);
     }
 }
 

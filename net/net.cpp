@@ -1,0 +1,348 @@
+// One pass of the loop in an online game: the keyboard, the network, the
+// frames to run again, the frames to confirm, then a new frame (or a wait),
+// and what the screen shows about the other machines.
+#include "net/join_code.h"
+#include "net/net_internal.h"
+#include "net/transport.h"
+#include "shell/assets.h"
+#include "shell/frame_loop.h"
+#include "shell/online_view.h"
+#include "shell/replay.h"
+#include "shell/shell_state.h"
+#include "platform/platform.h"
+#include "platform/safe_file.h"
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <cstring>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <unistd.h>
+
+void (*confirmed_frame_hook)(int frame) = nullptr;
+bool (*local_keys_hook)(int frame, unsigned char* keys) = nullptr;
+int net_test_flip_frame = 0;
+
+constexpr int MESSAGE_FRAMES = 360;      // six seconds a line stays on the screen
+constexpr int CATCH_UP_FRAMES = 3;       // at most this many frames in one pass when behind
+constexpr int WATCHER_CATCH_UP = 8;      // a watcher, which waits for nobody, more
+constexpr int WATCHER_LAG = 60;          // unpaced, the host runs at most this far ahead of its watchers
+
+static uint64_t data_hash;
+static bool frames_started;
+static int passes;
+
+uint64_t data_set_hash_value() { return data_hash; }
+
+// ---- options
+
+bool parse_net_address(const std::string& text, std::string& address, int& port, std::string& error) {
+    size_t colon = text.rfind(':');
+    address = colon == std::string::npos ? text : text.substr(0, colon);
+    port = DEFAULT_PORT;
+    if (colon != std::string::npos) {
+        std::string digits = text.substr(colon + 1);
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos ||
+            atoi(digits.c_str()) < 1 || atoi(digits.c_str()) > 65535) {
+            error = "'" + text + "' is not ADDRESS:PORT (a port is 1 to 65535)";
+            return false;
+        }
+        port = atoi(digits.c_str());
+    }
+    // a name or a dotted address: letters, digits, dots and dashes
+    if (address.empty() || address.size() > 253 ||
+        address.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") != std::string::npos) {
+        error = "'" + text + "' is not a host name or IPv4 address";
+        return false;
+    }
+    return true;
+}
+
+bool parse_join_code(const std::string& text, std::string& code) {
+    if (text.size() < 4 || text.size() > 16) return false;
+    code.clear();
+    for (char c : text) {
+        if (!isalnum((unsigned char)c)) return false;
+        code += (char)toupper((unsigned char)c);
+    }
+    return true;
+}
+
+std::string clean_player_name(const std::string& text) {
+    char name[NAME_BYTES + 1];
+    clean_name(text.data(), text.size(), name);
+    return name[0] ? name : "player";
+}
+
+std::string login_name() {
+    if (const char* user = getenv("USER"); user && *user) return clean_player_name(user);
+    if (passwd* entry = getpwuid(getuid()); entry && entry->pw_name) return clean_player_name(entry->pw_name);
+    return "player";
+}
+
+// The addresses the players can reach this machine at: its IPv4 addresses
+// other than loopback (loopback when there is nothing else).
+static std::string reachable_addresses(int port) {
+    std::string list;
+    ifaddrs* all = nullptr;
+    if (getifaddrs(&all) == 0) {
+        for (ifaddrs* a = all; a; a = a->ifa_next) {
+            if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+            char text[INET_ADDRSTRLEN];
+            inet_ntop(AF_INET, &((sockaddr_in*)a->ifa_addr)->sin_addr, text, sizeof text);
+            if (strncmp(text, "127.", 4) == 0) continue;
+            list += (list.empty() ? "" : " ") + std::string(text) + ":" + std::to_string(port);
+        }
+        freeifaddrs(all);
+    }
+    return list.empty() ? "127.0.0.1:" + std::to_string(port) : list;
+}
+
+// ---- messages and the end
+
+void show_message(int phrase, const char* name) {
+    net.message = phrase;
+    net.message_frames = MESSAGE_FRAMES;
+    snprintf(net.message_name, sizeof net.message_name, "%s", name ? name : "");
+}
+
+void write_record_beside_save(const char* why) {
+    if (net.record.empty()) return;
+    char file[32];
+    for (int number = 1; number <= 9999; number++) {
+        snprintf(file, sizeof file, "velmora-online-%04d.rec", number);
+        std::string path = path_in_small_file_folder(file);
+        if (access(path.c_str(), F_OK) == 0) continue;
+        std::string text = net.record + record_end_line(net.confirmed);
+        FILE* out = fopen(path.c_str(), "wx");
+        bool ok = out && fwrite(text.data(), 1, text.size(), out) == text.size();
+        if (out && fclose(out) != 0) ok = false;
+        if (ok) fprintf(stderr, "velmora: %s: the record of the online game is in %s\n", why, path.c_str());
+        else fprintf(stderr, "velmora: the record of the online game cannot be written to %s\n", path.c_str());
+        return;
+    }
+}
+
+void end_online_game(int phrase, const char* name, bool keep_record, int status) {
+    if (net.finished) return;
+    if (keep_record) write_record_beside_save(phrase == PHRASE_DESYNC ? "desync" : "the host is gone");
+    if (phrase >= 0) show_message(phrase, name);
+    net.exit_status = status;
+    net.finished = true;
+}
+
+// ---- the pass
+
+static bool alt_f4(const unsigned char* keys) { return (keys[0x38] || keys[0xB8]) && keys[0x3E]; }
+
+static void present(bool new_frame) {
+    if (new_frame) keep_screen();
+    else restore_screen();
+    draw_online_view();
+    if (new_frame) flip_screen();
+    else if (!show_waiting_screen()) session_wait(2);   // off-screen: wait for a packet rather than spin
+}
+
+// Leaving the online game: the window plays on offline (a guest on its own
+// save data, from its Title); the runner ends its run.
+static bool after_the_end() {
+    stop_frames();
+    bool still_shared = net.in_game && net.options.role != NET_HOST;
+    net.in_game = false;
+    frame_pass_hook = nullptr;
+    if (net.record_file) {
+        fputs(record_end_line(net.confirmed).c_str(), net.record_file);
+        fclose(net.record_file);
+        net.record_file = nullptr;
+    }
+    session_stop();
+    // refused, or no host: there was never a game to go on from
+    if (net.options.end_run_with_game || !net.ever_in_game) return false;
+    if (still_shared) leave_online_state();
+    else if (online_game()) leave_online_state();
+    return true;
+}
+
+// Frames a guest or watcher runs before it has the shared state: its own Loading.
+static bool local_pass() {
+    if (scene == SCENE_LOADING) {
+        memset(key_state, 0, sizeof key_state);
+        step_frame();
+        present(true);
+    } else {
+        present(false);
+    }
+    return true;
+}
+
+// How many new frames this pass runs: 0 waits.
+static int frames_to_run() {
+    int next = net.current + 1;
+    if (!may_run_new_frame()) return 0;
+    if (net.options.stop_after_frame > 0 && next > net.options.stop_after_frame) return 0;
+    if (net.options.role == NET_WATCHER) {
+        // a watcher runs only confirmed frames, catching up when far behind
+        int ready = 0;
+        while (ready < WATCHER_CATCH_UP && frame_keys_known(next + ready)) ready++;
+        return net.options.paced && ready > 1 && net.current + 30 > session_host_frame_now() ? 1 : ready;
+    }
+    if (net.options.lockstep && net.current != net.confirmed) return 0;
+    if (next > net.confirmed + PREDICTION_WINDOW) return 0;
+    // unpaced, the host goes no faster than its slowest watcher either (paced, a
+    // watcher keeps up or is put out when the keys it needs are gone)
+    if (!net.options.paced && net.options.role == NET_HOST && next > session_slowest_watcher() + WATCHER_LAG) return 0;
+    if (!net.options.paced || net.options.role == NET_HOST) return 1;
+    // a guest keeps in step with the host: a little slower when ahead, a frame more when behind
+    int ahead = net.current - session_host_frame_now();
+    if (ahead > 2) return passes % 4 == 0 ? 0 : 1;
+    if (ahead < -3) return std::min(2, net.confirmed + PREDICTION_WINDOW - net.current);
+    return 1;
+}
+
+static bool own_keys(int frame, const unsigned char* keyboard, uint16_t& keys) {
+    keys = game_keys_of(keyboard);
+    if (!local_keys_hook || net.own_slot < 0) return true;
+    unsigned char script[256];
+    if (!local_keys_hook(frame, script)) return false;
+    keys = game_keys_of(script);
+    return true;
+}
+
+static bool net_pass() {
+    passes++;
+    unsigned char keyboard[256];
+    if (read_key_states(keyboard) == -1 || alt_f4(keyboard)) {
+        session_say_goodbye(GOODBYE_LEAVING);
+        net.finished = true;
+        after_the_end();
+        return false;
+    }
+    session_pump();
+    if (!net.finished && !net.in_game) return local_pass();
+    if (!net.finished && !frames_started) {
+        start_frames(frame_count);
+        frames_started = true;
+    }
+    if (!net.finished) {
+        rerun_if_needed();
+        confirm_frames();
+    }
+    int stop = net.options.stop_after_frame;
+    if (!net.finished && stop > 0 && net.confirmed >= stop && session_others_done(stop)) {
+        session_say_goodbye(GOODBYE_LEAVING);
+        net.finished = true;
+    }
+    if (net.finished) return after_the_end();
+
+    int run = frames_to_run();
+    for (int k = 0; k < run && !net.finished; k++) {
+        uint16_t keys = 0;
+        if (!own_keys(net.current + 1, keyboard, keys)) {
+            session_say_goodbye(GOODBYE_LEAVING);
+            net.finished = true;
+            break;
+        }
+        run_new_frame(keys, k == run - 1);
+        confirm_frames();
+    }
+    session_send_inputs();
+    net.waiting_for = "";
+    if (run == 0 && !net.finished && net.current >= net.confirmed + PREDICTION_WINDOW)
+        net.waiting_for = net_slot_name(slot_holding_up(net.confirmed + 1));
+    if (net.finished) return after_the_end();
+    present(run > 0);
+    return true;
+}
+
+// ---- start and stop
+
+bool net_start(const NetOptions& options, std::string& error) {
+    net.options = options;
+    if (net.options.name.empty()) net.options.name = login_name();
+    net.options.name = clean_player_name(net.options.name);
+    if (options.role == NET_HOST && options.code.empty()) {
+        if (!make_join_code(net.code)) {
+            error = "no randomness for a join code";
+            return false;
+        }
+    } else {
+        net.code = options.code;
+    }
+    unsigned long long hash = 0;
+    std::vector<const char*> paths = data_set_paths();
+    if (!hash_data_files(paths.data(), (int)paths.size(), hash)) {
+        error = "no data set to play online with (data.dat or data/)";
+        return false;
+    }
+    data_hash = hash;
+    if (!options.record_path.empty()) {
+        net.record_file = fopen(options.record_path.c_str(), "w");
+        if (!net.record_file) {
+            error = "cannot write record '" + options.record_path + "'";
+            return false;
+        }
+    }
+    if (!session_start(error)) return false;
+    for (int s = 0; s < NET_SLOTS; s++) memset(&net.slots[s], 0, sizeof net.slots[s]);
+    if (options.role == NET_HOST) {
+        net.own_slot = HOST_SLOT;
+        net.slots[HOST_SLOT].spans[0] = Span{1, MAX_FRAME};
+        net.slots[HOST_SLOT].span_count = 1;
+        snprintf(net.slots[HOST_SLOT].name, sizeof net.slots[HOST_SLOT].name, "%s", net.options.name.c_str());
+        net.in_game = true;
+        net.ever_in_game = true;
+        start_online_state();
+        net.record = online_record_head();
+        if (net.record_file) fputs(net.record.c_str(), net.record_file);
+        net.join_address = reachable_addresses(net.options.port);
+        // the players need these two: the only place the code is ever written
+        printf("velmora: hosting on UDP port %d; players join with: velmora --join %s --code %s\n", net.options.port,
+               net.join_address.substr(0, net.join_address.find(' ')).c_str(), net.code.c_str());
+        if (net.join_address.find(' ') != std::string::npos)
+            printf("velmora: this machine's addresses: %s\n", net.join_address.c_str());
+        fflush(stdout);
+    } else {
+        net.join_address = options.address + ":" + std::to_string(options.port);
+    }
+    frames_started = false;
+    passes = 0;
+    frame_pass_hook = net_pass;
+    frame_overlay_hook = draw_online_view;
+    return true;
+}
+
+void net_stop() {
+    if (frame_pass_hook == net_pass) {
+        if (!net.finished) session_say_goodbye(GOODBYE_LEAVING);
+        net.finished = true;
+        net.options.end_run_with_game = true;
+        after_the_end();
+    }
+}
+
+int net_exit_status() { return net.exit_status; }
+
+// ---- the screen
+
+void net_tick_message() {
+    if (net.message_frames > 0) net.message_frames--;
+}
+
+const char* net_slot_name(int slot) { return slot >= 0 && slot < NET_SLOTS ? net.slots[slot].name : ""; }
+
+NetView net_view() {
+    NetView v{};
+    bool active = frame_pass_hook == net_pass;
+    v.online = active && net.in_game;
+    v.joining = active && !net.in_game && scene != SCENE_LOADING;
+    v.watching = v.online && net.options.role == NET_WATCHER;
+    v.host = v.online && net.options.role == NET_HOST;
+    v.join_address = v.host ? net.join_address.c_str() : "";
+    v.join_code = v.host ? net.code.c_str() : "";
+    v.waiting_for = v.online ? net.waiting_for : "";
+    v.message = net.message_frames > 0 ? net.message : -1;
+    v.message_name = net.message_name;
+    v.address = net.join_address.c_str();
+    return v;
+}

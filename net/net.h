@@ -1,0 +1,81 @@
+// Online play: the room between the platform and the game. The frame loop
+// hands each pass to net_pass, which runs the frames it may (its own keys at
+// once, the others' predicted), goes back and runs them again when a real key
+// differs from the prediction, and lets a frame reach files, music and traces
+// only once every machine's keys for it are known. ENet stays inside net/.
+#pragma once
+#include <string>
+
+constexpr int DEFAULT_PORT = 7849;
+constexpr int PREDICTION_WINDOW = 10;   // frames a machine may run past the last confirmed one
+constexpr int MAX_WATCHERS = 8;
+
+enum NetRole { NET_OFFLINE, NET_HOST, NET_GUEST, NET_WATCHER };
+
+struct NetOptions {
+    int role = NET_OFFLINE;
+    std::string address;          // guest, watcher: the host's name or address
+    int port = DEFAULT_PORT;
+    std::string code;             // empty: the host makes one up
+    std::string name;             // empty: the login name
+    bool paced = true;            // false: frames as fast as the slowest machine allows
+    bool lockstep = false;        // each frame waits until the one before is confirmed
+    int stop_after_frame = -1;    // the runner's --frames: end once this frame is confirmed
+    std::string record_path;      // --record: the online record goes here as it is confirmed
+    bool end_run_with_game = false;   // the runner: the run ends with the online game
+};
+
+// Splits "ADDRESS[:PORT]" (default port when none); false with a reason.
+bool parse_net_address(const std::string& text, std::string& address, int& port, std::string& error);
+// A join code as typed: 4 to 16 letters and digits, any case; false when it is not one.
+bool parse_join_code(const std::string& text, std::string& code);
+// A name as the others will see it: printable ASCII, at most 16 characters.
+std::string clean_player_name(const std::string& text);
+// The login name, for --name's default.
+std::string login_name();
+
+// Opens the port (host) or starts connecting (guest, watcher) and hooks the
+// frame loop; the host prints its addresses and code. Call before game_main.
+// False with a one-line reason.
+bool net_start(const NetOptions& options, std::string& error);
+// After game_main: says goodbye, lets the last packets go, closes.
+void net_stop();
+// 0 when the online game ended normally for this machine; 1 when it was
+// refused, lost the host before joining, or stopped on a desync.
+int net_exit_status();
+
+// For the off-screen runner: once for every frame of the shared game, in
+// order, when it is confirmed. The runner keeps what it writes from
+// after_frame_hook (called after every frame run, first or again).
+extern void (*confirmed_frame_hook)(int frame);
+// For the runner: the local keys of shared frame `frame` (a key script or a
+// lockstep line) instead of the keyboard; false ends the run.
+extern bool (*local_keys_hook)(int frame, unsigned char* keys);
+// For tests: a frame on which this machine flips one bit of its own state
+// (every time it runs that frame), as a fault would; 0 never.
+extern int net_test_flip_frame;
+
+// What the screen shows of the online game (shell/online_view.cpp).
+struct NetView {
+    bool online;                  // in a shared game now
+    bool joining;                 // a guest or watcher before its first shared frame
+    bool watching;
+    bool host;
+    const char* join_address;     // the host's "ADDRESS:PORT" for its players, else ""
+    const char* join_code;        // the host's code, else ""
+    const char* waiting_for;      // a name when frames wait for that machine, else ""
+    int message;                  // an online phrase (OnlinePhrase) to show, -1 none
+    const char* message_name;     // the name in it
+    const char* address;          // the host's address as joined, for a joiner
+};
+NetView net_view();
+// One frame of the message's time on the screen has passed.
+void net_tick_message();
+// The name of the machine in slot `slot`, "" when none.
+const char* net_slot_name(int slot);
+
+// The phrases the screen shows, cells of the `online` sheet.
+enum OnlinePhrase {
+    PHRASE_JOIN_AT, PHRASE_WITH_CODE, PHRASE_WAITING_FOR, PHRASE_HAS_JOINED, PHRASE_HAS_LEFT,
+    PHRASE_HOST_LEFT, PHRASE_HOST_ENDED, PHRASE_DESYNC, PHRASE_JOINING, PHRASE_WATCHING, PHRASE_COUNT
+};

@@ -1,0 +1,698 @@
+// The machines of an online game and what they say to each other. The host
+// lets newcomers in (or tells them why not), relays every machine's keys to
+// the others, decides when machines join and depart, and compares state
+// hashes; a guest or watcher talks to the host alone. Nothing a peer sends is
+// trusted: a packet that does not read whole, or claims what its sender may
+// not claim, puts that sender out.
+#include "net/join_code.h"
+#include "net/net_internal.h"
+#include "net/transport.h"
+#include "menus/save_file.h"
+#include "shell/game_state.h"
+#include "shell/replay.h"
+#include "shell/shell_state.h"
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+constexpr int HELLO_WAIT_MS = 10000;     // a newcomer that says nothing this long is put out
+constexpr int CONNECT_WAIT_MS = 10000;   // a host that does not answer this long is not there
+constexpr int FINISH_WAIT_MS = 10000;    // the longest a machine waits for the others before leaving
+
+enum PeerState { PEER_FREE, PEER_NEW, PEER_WAITING, PEER_PLAYER, PEER_WATCHER };
+
+struct Peer {
+    int state;
+    int slot;
+    uint8_t nonce[NONCE_BYTES];
+    char name[NAME_BYTES + 1];
+    int64_t heard_ms, since_ms;
+    int acks[NET_SLOTS];
+    int confirmed;
+    NetCore::HashNote hashes[8];
+};
+static Peer peers[MAX_PEERS];
+
+// a guest's or watcher's view of its host
+// A guest connects once its own Loading is done (so a host started after its
+// guests sees them all at once); connected: waiting for the challenge;
+// welcomed: the game starts at the next pass
+enum GuestState { GUEST_LOADING, GUEST_CONNECTING, GUEST_CONNECTED, GUEST_HELLO_SENT, GUEST_WELCOMED, GUEST_IN_GAME };
+static int guest_state;
+static int host_peer = -1;
+static uint8_t host_nonce[NONCE_BYTES];
+static std::vector<uint8_t> welcome_bytes;
+static int host_acks_of_own;
+static int64_t host_heard_ms, started_ms;
+static int host_newest_frame;
+static int64_t host_newest_ms;
+static uint32_t events_issued;
+static std::vector<uint8_t> out_bytes;   // reused: no allocation once it has grown
+static int64_t finishing_since = -1;
+
+static bool is_host() { return net.options.role == NET_HOST; }
+
+static void send_packet(int peer, const Packet& packet, bool reliable) {
+    write_packet(packet, out_bytes);
+    transport_send(peer, reliable, out_bytes.data(), out_bytes.size());
+}
+
+static void note_hash(NetCore::HashNote* notes, int frame, uint64_t hash) {
+    NetCore::HashNote* slot = &notes[0];
+    for (int i = 0; i < 8; i++)
+        if (notes[i].frame < slot->frame) slot = &notes[i];
+    *slot = NetCore::HashNote{frame, hash};
+}
+
+static bool find_hash(const NetCore::HashNote* notes, int frame, uint64_t& hash) {
+    for (int i = 0; i < 8; i++)
+        if (notes[i].frame == frame && frame > 0) {
+            hash = notes[i].hash;
+            return true;
+        }
+    return false;
+}
+
+// ---- desync
+
+static void stop_on_desync(int frame) {
+    if (net.finished) return;
+    if (is_host()) {
+        Packet p;
+        p.kind = PACKET_DESYNC;
+        p.frame = frame;
+        for (int i = 0; i < MAX_PEERS; i++)
+            if (peers[i].state == PEER_PLAYER || peers[i].state == PEER_WATCHER) send_packet(i, p, true);
+    } else if (host_peer >= 0) {
+        Packet p;
+        p.kind = PACKET_DESYNC;
+        p.frame = frame;
+        send_packet(host_peer, p, true);
+    }
+    transport_flush();
+    fprintf(stderr, "velmora: the machines' games went apart at frame %d (desync): the match is stopped\n", frame);
+    end_online_game(PHRASE_DESYNC, "", net.options.role != NET_WATCHER, 1);
+}
+
+static void compare_hash(int frame, uint64_t theirs) {
+    uint64_t mine;
+    if (find_hash(net.own_hashes, frame, mine) && mine != theirs) stop_on_desync(frame);
+}
+
+// ---- the host
+
+static const char* refuse_text(int reason) {
+    switch (reason) {
+    case REFUSE_WRONG_CODE: return "wrong code";
+    case REFUSE_OTHER_VERSION: return "another version of the game";
+    case REFUSE_OTHER_DATA: return "another data set";
+    case REFUSE_FULL: return "the game is full";
+    case REFUSE_WATCHERS_FULL: return "no room for more watchers";
+    case REFUSE_TOO_MANY_TRIES: return "too many wrong codes from that address: wait a minute";
+    default: return "a malformed greeting";
+    }
+}
+
+static void refuse(int peer, int reason, const char* name) {
+    Packet p;
+    p.kind = PACKET_REFUSE;
+    p.reason = reason;
+    send_packet(peer, p, true);
+    transport_disconnect(peer);
+    peers[peer].state = PEER_FREE;
+    printf("velmora: refused %s (%s): %s\n", transport_peer_text(peer).c_str(), name[0] ? name : "?", refuse_text(reason));
+    fflush(stdout);
+}
+
+static void put_out(int peer, const char* why) {
+    Peer& p = peers[peer];
+    printf("velmora: put out %s (%s): %s\n", transport_peer_text(peer).c_str(), p.name[0] ? p.name : "?", why);
+    fflush(stdout);
+    if (p.state == PEER_PLAYER) {
+        int slot = p.slot;
+        p.state = PEER_FREE;
+        host_depart(slot, why);
+    }
+    Packet bye;
+    bye.kind = PACKET_GOODBYE;
+    bye.reason = GOODBYE_DROPPED;
+    bye.frame = net.current;
+    send_packet(peer, bye, true);
+    transport_flush();
+    transport_drop(peer);
+    p.state = PEER_FREE;
+}
+
+static void broadcast(const Packet& packet, int except) {
+    for (int i = 0; i < MAX_PEERS; i++)
+        if (i != except && (peers[i].state == PEER_PLAYER || peers[i].state == PEER_WATCHER)) send_packet(i, packet, true);
+}
+
+static void issue_event(int kind, int frame, int slot, const char* name) {
+    NetEvent e{};
+    e.seq = ++events_issued;
+    e.kind = kind;
+    e.frame = frame;
+    e.slot = slot;
+    snprintf(e.name, sizeof e.name, "%s", name);
+    add_event(e);
+    Packet p;
+    p.kind = PACKET_EVENT;
+    p.event = e;
+    broadcast(p, -1);
+}
+
+void host_depart(int slot, const char* why) {
+    if (slot <= HOST_SLOT || slot >= NET_SLOTS || !slot_plays(slot, MAX_FRAME)) return;
+    // every key the host has of it counts; from the next frame the computer plays its seats
+    int last = std::max(slot_track(slot).contiguous, net.confirmed);
+    issue_event(EVENT_DEPARTURE, last + 1, slot, slot_track(slot).name);
+    printf("velmora: %s has left (%s): the computer plays their seat\n", slot_track(slot).name, why);
+    fflush(stdout);
+    show_message(PHRASE_HAS_LEFT, slot_track(slot).name);
+}
+
+static int players_in() {
+    int count = 1;   // the host
+    for (const Peer& p : peers) count += p.state == PEER_PLAYER || p.state == PEER_WAITING ? (p.slot >= 0) : 0;
+    return count;
+}
+
+// A slot nobody plays now, nor in any frame not yet confirmed.
+static int free_slot() {
+    for (int s = 1; s < NET_SLOTS; s++) {
+        bool taken = slot_plays(s, MAX_FRAME);
+        for (int i = 0; i < slot_track(s).span_count; i++)
+            if (slot_track(s).spans[i].until >= net.confirmed) taken = true;
+        for (const Peer& p : peers)
+            if ((p.state == PEER_PLAYER || p.state == PEER_WAITING) && p.slot == s) taken = true;
+        if (!taken) return s;
+    }
+    return -1;
+}
+
+static void send_welcome(int peer) {
+    Peer& p = peers[peer];
+    const FrameRecord& base = net.ring[net.confirmed % FRAME_RING];
+    Packet w;
+    w.kind = PACKET_WELCOME;
+    w.slot = p.state == PEER_PLAYER ? p.slot : -1;
+    w.start_frame = net.confirmed;
+    w.join_frame = net.confirmed + 1;
+    w.event_seq_base = events_issued;
+    for (const NetEvent& e : net.events) {
+        if (e.frame <= net.confirmed || w.event_count == MAX_WELCOME_EVENTS) continue;
+        w.events[w.event_count++] = e;
+        if (e.kind == EVENT_JOIN && e.slot == w.slot) w.join_frame = e.frame;
+    }
+    for (int s = 0; s < NET_SLOTS; s++) {
+        w.roster[s].member = slot_plays(s, MAX_FRAME);
+        memcpy(w.roster[s].name, slot_track(s).name, sizeof w.roster[s].name);
+    }
+    w.state = base.state.data();
+    w.state_size = base.state.size();
+    std::vector<uint8_t> bytes;
+    write_packet(w, bytes);
+    transport_send(peer, true, bytes.data(), bytes.size());
+    for (int& ack : p.acks) ack = net.confirmed;
+    p.confirmed = net.confirmed;
+}
+
+// The shared game must be past its Loading (a joiner loads its own pictures).
+static bool host_may_admit() {
+    return net.confirmed > 0 && net.ring[net.confirmed % FRAME_RING].state[offsetof(ShellState, scene)] != SCENE_LOADING;
+}
+
+static void admit(int peer) {
+    Peer& p = peers[peer];
+    if (p.state == PEER_WAITING && p.slot >= 0) {
+        p.state = PEER_PLAYER;
+        issue_event(EVENT_JOIN, net.current + JOIN_LEAD, p.slot, p.name);
+        printf("velmora: %s joined from %s\n", p.name, transport_peer_text(peer).c_str());
+        show_message(PHRASE_HAS_JOINED, p.name);
+    } else {
+        p.state = PEER_WATCHER;
+        printf("velmora: %s is watching from %s\n", p.name, transport_peer_text(peer).c_str());
+    }
+    fflush(stdout);
+    send_welcome(peer);
+}
+
+static void host_hello(int peer, const Packet& hello) {
+    Peer& p = peers[peer];
+    memcpy(p.name, hello.name, sizeof p.name);
+    uint32_t ip = transport_peer_ip(peer);
+    int64_t now = clock_ms();
+    if (!may_try_code(ip, now)) return refuse(peer, REFUSE_TOO_MANY_TRIES, p.name);
+    if (hello.answer != code_answer(net.code, p.nonce)) {
+        count_wrong_code(ip, now);
+        return refuse(peer, REFUSE_WRONG_CODE, p.name);
+    }
+    if (strcmp(hello.game_version, VELMORA_VERSION) != 0) return refuse(peer, REFUSE_OTHER_VERSION, p.name);
+    if (hello.data_hash != data_set_hash_value()) return refuse(peer, REFUSE_OTHER_DATA, p.name);
+    int watchers = 0;
+    for (const Peer& other : peers) watchers += other.state == PEER_WATCHER || (other.state == PEER_WAITING && other.slot < 0);
+    if (hello.role == ROLE_WATCHER && watchers >= MAX_WATCHERS) return refuse(peer, REFUSE_WATCHERS_FULL, p.name);
+    int slot = -1;
+    if (hello.role == ROLE_PLAYER) {
+        slot = players_in() < NET_SLOTS ? free_slot() : -1;
+        if (slot < 0) return refuse(peer, REFUSE_FULL, p.name);
+    }
+    p.state = PEER_WAITING;
+    p.slot = slot;
+    if (host_may_admit()) admit(peer);
+}
+
+static void host_input(int peer, const Packet& in) {
+    Peer& p = peers[peer];
+    if (p.state == PEER_WATCHER && in.block_count > 0) return put_out(peer, "keys from a watcher");
+    for (int b = 0; b < in.block_count; b++) {
+        const InputBlock& block = in.blocks[b];
+        if (block.slot != p.slot) return put_out(peer, "keys for a seat it does not play");
+        if (block.first + block.count - 1 > net.confirmed + MAX_AHEAD) return put_out(peer, "keys for a frame far outside the window");
+        for (int i = 0; i < block.count; i++)
+            if (block.first + i > net.confirmed) store_key(p.slot, block.first + i, block.keys[i], 0);
+    }
+    memcpy(p.acks, in.acks, sizeof p.acks);
+    p.confirmed = in.confirmed_frame;
+}
+
+static void host_received(int peer, const uint8_t* bytes, size_t size) {
+    Peer& p = peers[peer];
+    p.heard_ms = clock_ms();
+    // a newcomer of another protocol version is told so, not just put out
+    if (p.state == PEER_NEW && size >= 2 && bytes[0] == PACKET_HELLO && bytes[1] != PROTOCOL_VERSION)
+        return refuse(peer, REFUSE_OTHER_VERSION, "");
+    Packet in;
+    if (!read_packet(bytes, size, in)) {
+        if (p.state == PEER_NEW) return refuse(peer, REFUSE_MALFORMED, "");
+        return put_out(peer, "a malformed packet");
+    }
+    if (in.kind == PACKET_GOODBYE && (p.state == PEER_PLAYER || p.state == PEER_WATCHER || p.state == PEER_WAITING)) {
+        if (p.state == PEER_PLAYER) host_depart(p.slot, "said goodbye");
+        transport_disconnect(peer);
+        p.state = PEER_FREE;
+        return;
+    }
+    switch (p.state) {
+    case PEER_NEW:
+        if (in.kind != PACKET_HELLO) return refuse(peer, REFUSE_MALFORMED, "");
+        return host_hello(peer, in);
+    case PEER_WAITING:
+        return;   // nothing counts before it is in
+    case PEER_PLAYER:
+    case PEER_WATCHER:
+        if (in.kind == PACKET_INPUT) return host_input(peer, in);
+        if (in.kind == PACKET_HASH) {
+            note_hash(p.hashes, in.frame, in.hash);
+            return compare_hash(in.frame, in.hash);
+        }
+        if (in.kind == PACKET_DESYNC) return stop_on_desync(in.frame);
+        return put_out(peer, "a packet only the host may send");
+    }
+}
+
+static void host_event(const TransportEvent& e) {
+    if (e.peer < 0 || e.peer >= MAX_PEERS) return;
+    Peer& p = peers[e.peer];
+    if (e.kind == TRANSPORT_CONNECTED) {
+        p = Peer{};
+        p.state = PEER_NEW;
+        p.slot = -1;
+        p.since_ms = p.heard_ms = clock_ms();
+        Packet challenge;
+        challenge.kind = PACKET_CHALLENGE;
+        if (!make_nonce(p.nonce)) return transport_drop(e.peer);
+        memcpy(challenge.nonce, p.nonce, NONCE_BYTES);
+        snprintf(challenge.game_version, sizeof challenge.game_version, "%s", VELMORA_VERSION);
+        send_packet(e.peer, challenge, true);
+    } else if (e.kind == TRANSPORT_DISCONNECTED) {
+        if (p.state == PEER_PLAYER) host_depart(p.slot, "lost");
+        p.state = PEER_FREE;
+    } else if (e.kind == TRANSPORT_RECEIVED && p.state != PEER_FREE) {
+        host_received(e.peer, e.data, e.size);
+    }
+}
+
+static void host_check_peers() {
+    int64_t now = clock_ms();
+    for (int i = 0; i < MAX_PEERS; i++) {
+        Peer& p = peers[i];
+        if (p.state == PEER_NEW && now - p.since_ms > HELLO_WAIT_MS) {
+            transport_drop(i);
+            p.state = PEER_FREE;
+        } else if (p.state == PEER_WAITING && host_may_admit()) {
+            admit(i);
+        } else if ((p.state == PEER_PLAYER || p.state == PEER_WATCHER) && now - p.heard_ms > SILENT_MS) {
+            put_out(i, "silent for five seconds");
+        } else if (p.state == PEER_WATCHER && p.confirmed < net.current - INPUT_RING / 2) {
+            // the keys it still needs are no longer kept
+            put_out(i, "a watcher too far behind");
+        }
+    }
+}
+
+// ---- a guest or watcher
+
+static void guest_leaves_with(int phrase, const char* line, int status) {
+    fprintf(stderr, "velmora: %s\n", line);
+    end_online_game(phrase, "", phrase >= 0 && net.in_game && net.options.role != NET_WATCHER, status);
+}
+
+static void send_hello() {
+    Packet hello;
+    hello.kind = PACKET_HELLO;
+    hello.role = net.options.role == NET_WATCHER ? ROLE_WATCHER : ROLE_PLAYER;
+    snprintf(hello.game_version, sizeof hello.game_version, "%s", VELMORA_VERSION);
+    hello.data_hash = data_set_hash_value();
+    snprintf(hello.name, sizeof hello.name, "%s", net.options.name.c_str());
+    hello.answer = code_answer(net.code, host_nonce);
+    send_packet(host_peer, hello, true);
+    guest_state = GUEST_HELLO_SENT;
+}
+
+static void guest_input(const Packet& in) {
+    for (int b = 0; b < in.block_count; b++) {
+        const InputBlock& block = in.blocks[b];
+        if (block.slot == net.own_slot) continue;   // its own keys it knows better
+        if (block.first + block.count - 1 > net.confirmed + MAX_AHEAD) {
+            session_say_goodbye(GOODBYE_LEAVING);
+            return guest_leaves_with(PHRASE_HOST_LEFT, "the host sent keys far outside the window: leaving", 1);
+        }
+        for (int i = 0; i < block.count; i++)
+            if (block.first + i > net.confirmed) store_key(block.slot, block.first + i, block.keys[i], block.event_seq[i]);
+    }
+    if (net.own_slot >= 0) host_acks_of_own = std::max(host_acks_of_own, in.acks[net.own_slot]);
+    if (in.newest_frame > host_newest_frame) {
+        host_newest_frame = in.newest_frame;
+        host_newest_ms = clock_ms();
+    }
+}
+
+static void enter_shared_game();
+
+static void guest_received(const uint8_t* bytes, size_t size) {
+    host_heard_ms = clock_ms();
+    Packet in;
+    if (!read_packet(bytes, size, in)) {
+        // a host of another version still says why in a refusal or a challenge
+        return guest_leaves_with(PHRASE_HOST_LEFT, "the host sent a malformed packet: leaving", 1);
+    }
+    switch (in.kind) {
+    case PACKET_CHALLENGE:
+        if (guest_state != GUEST_CONNECTED) return;
+        memcpy(host_nonce, in.nonce, NONCE_BYTES);
+        if (strcmp(in.game_version, VELMORA_VERSION) != 0)
+            fprintf(stderr, "velmora: the host runs version %s of the game, this is %s\n", in.game_version, VELMORA_VERSION);
+        send_hello();
+        break;
+    case PACKET_REFUSE: {
+        std::string line = std::string("the host refused to let this machine in: ") + refuse_text(in.reason);
+        return guest_leaves_with(-1, line.c_str(), 1);
+    }
+    case PACKET_WELCOME:
+        if (guest_state != GUEST_HELLO_SENT) return;
+        // the game starts at once: the host's next packets (its events) build on it
+        welcome_bytes.assign(bytes, bytes + size);
+        guest_state = GUEST_WELCOMED;
+        enter_shared_game();
+        break;
+    case PACKET_INPUT:
+        if (guest_state == GUEST_IN_GAME) guest_input(in);
+        break;
+    case PACKET_EVENT:
+        if (guest_state != GUEST_IN_GAME || in.event.seq <= net.events_received) return;
+        if (in.event.seq != net.events_received + 1 || in.event.frame <= net.confirmed)
+            return guest_leaves_with(PHRASE_HOST_LEFT, "the host's events went out of order: leaving", 1);
+        add_event(in.event);
+        if (in.event.kind == EVENT_JOIN) show_message(PHRASE_HAS_JOINED, in.event.name);
+        else show_message(PHRASE_HAS_LEFT, in.event.name);
+        break;
+    case PACKET_HASH:
+        note_hash(net.heard_hashes, in.frame, in.hash);
+        compare_hash(in.frame, in.hash);
+        break;
+    case PACKET_DESYNC:
+        stop_on_desync(in.frame);
+        break;
+    case PACKET_GOODBYE:
+        if (in.reason == GOODBYE_GAME_ENDED)
+            return guest_leaves_with(PHRASE_HOST_ENDED, "the host has ended the online game", 0);
+        if (in.reason == GOODBYE_DROPPED) return guest_leaves_with(PHRASE_HOST_LEFT, "the host put this machine out", 1);
+        return guest_leaves_with(PHRASE_HOST_LEFT, "the host has left: the online game is over", 0);
+    default:
+        return guest_leaves_with(PHRASE_HOST_LEFT, "the host sent a packet only a guest may send: leaving", 1);
+    }
+}
+
+// The shared game begins here: the host's state after its confirmed frame,
+// the machines that play from the frame after it, and the host's events still to come.
+static void enter_shared_game() {
+    Packet w;
+    if (!read_packet(welcome_bytes.data(), welcome_bytes.size(), w) || w.kind != PACKET_WELCOME)
+        return guest_leaves_with(-1, "the host's welcome did not read whole: leaving", 1);
+    if (w.state_size != game_state_size())
+        return guest_leaves_with(-1, "the host's game does not fit this one (another build of the game?)", 1);
+    if ((w.slot < 0) != (net.options.role == NET_WATCHER))
+        return guest_leaves_with(-1, "the host gave this machine the wrong kind of place", 1);
+    restore_game_state(w.state);
+    if (!online_game()) return guest_leaves_with(-1, "the host's game is not an online game", 1);
+    net.own_slot = w.slot;
+    for (int s = 0; s < NET_SLOTS; s++) {
+        SlotTrack& t = slot_track(s);
+        memset(&t, 0, sizeof t);
+        memcpy(t.name, w.roster[s].name, sizeof t.name);
+        if (online_state.member[s]) {
+            t.spans[0] = Span{1, MAX_FRAME};
+            t.span_count = 1;
+        }
+    }
+    net.confirmed = net.current = w.start_frame;
+    net.events.clear();
+    for (int i = 0; i < w.event_count; i++) add_event(w.events[i]);
+    net.events_received = w.event_seq_base;
+    start_frames(w.start_frame);
+    net.record = online_record_head() + online_record_start(w.start_frame, w.state, w.state_size);
+    if (net.record_file) fputs(net.record.c_str(), net.record_file);
+    host_acks_of_own = w.start_frame;
+    welcome_bytes.clear();
+    welcome_bytes.shrink_to_fit();
+    guest_state = GUEST_IN_GAME;
+    net.in_game = true;
+    net.ever_in_game = true;
+    if (net.options.role == NET_WATCHER) {
+        stop_storing_saves();
+        printf("velmora: watching the game at %s\n", net.join_address.c_str());
+    } else {
+        printf("velmora: joined the game at %s as seat %d\n", net.join_address.c_str(), w.slot + 1);
+    }
+    fflush(stdout);
+}
+
+static void guest_event(const TransportEvent& e) {
+    if (e.kind == TRANSPORT_CONNECTED) {
+        host_peer = e.peer;
+        host_heard_ms = clock_ms();
+        guest_state = GUEST_CONNECTED;
+    } else if (e.kind == TRANSPORT_DISCONNECTED) {
+        if (guest_state == GUEST_CONNECTING) return guest_leaves_with(-1, ("no answer from " + net.join_address).c_str(), 1);
+        guest_leaves_with(PHRASE_HOST_LEFT, "the host has left: the online game is over", 0);
+    } else if (e.kind == TRANSPORT_RECEIVED && e.peer == host_peer) {
+        guest_received(e.data, e.size);
+    }
+}
+
+// ---- both
+
+bool session_start(std::string& error) {
+    memset(peers, 0, sizeof peers);
+    events_issued = 0;
+    finishing_since = -1;
+    started_ms = clock_ms();
+    host_peer = -1;
+    host_newest_frame = 0;
+    if (is_host()) {
+        if (!transport_open_host(net.options.port, error)) return false;
+        net.options.port = transport_bound_port();
+        return true;
+    }
+    guest_state = GUEST_LOADING;
+    return transport_open_client(net.options.address, net.options.port, error);
+}
+
+void session_pump() {
+    TransportEvent e;
+    while (!net.finished && transport_poll(e)) {
+        if (is_host()) host_event(e);
+        else guest_event(e);
+    }
+    if (net.finished) return;
+    int64_t now = clock_ms();
+    if (is_host()) return host_check_peers();
+    if (guest_state == GUEST_LOADING && scene != SCENE_LOADING) {
+        guest_state = GUEST_CONNECTING;
+        started_ms = now;
+        printf("velmora: loaded; %s the game at %s\n", net.options.role == NET_WATCHER ? "watching" : "joining",
+               net.join_address.c_str());
+        fflush(stdout);
+        transport_connect();
+    }
+    if (guest_state == GUEST_CONNECTING && now - started_ms > CONNECT_WAIT_MS)
+        return guest_leaves_with(-1, ("no answer from " + net.join_address).c_str(), 1);
+    if (guest_state >= GUEST_CONNECTED && now - host_heard_ms > SILENT_MS)
+        return guest_leaves_with(PHRASE_HOST_LEFT, "the host has been silent for five seconds: the online game is over", 0);
+
+}
+
+void session_wait(int ms) {
+    TransportEvent e;
+    if (!net.finished && transport_poll(e, ms)) {
+        if (is_host()) host_event(e);
+        else guest_event(e);
+    }
+}
+
+// The frame a remote machine is at now, from its last word and the time since.
+int session_host_frame_now() {
+    if (host_newest_ms == 0) return net.current;
+    int64_t ms = clock_ms() - host_newest_ms + transport_round_trip_ms(host_peer) / 2;
+    return host_newest_frame + (int)(ms * 60 / 1000);
+}
+
+static void fill_block(InputBlock& block, int slot, int after, int upto, int limit) {
+    block.slot = slot;
+    block.first = after + 1;
+    block.count = 0;
+    const SlotTrack& t = slot_track(slot);
+    for (int f = after + 1; f <= upto && block.count < limit; f++) {
+        int i = f % INPUT_RING;
+        if (t.frame_at[i] != f) {
+            if (slot_plays(slot, f)) break;   // a gap: the rest waits
+            block.keys[block.count] = 0;
+            block.event_seq[block.count++] = 0;
+            continue;
+        }
+        block.keys[block.count] = t.keys[i];
+        block.event_seq[block.count++] = t.event_seq[i];
+    }
+}
+
+void session_send_inputs() {
+    Packet p;
+    p.kind = PACKET_INPUT;
+    p.newest_frame = net.current;
+    p.confirmed_frame = net.confirmed;
+    for (int s = 0; s < NET_SLOTS; s++) p.acks[s] = std::min(slot_track(s).contiguous, MAX_FRAME);
+    if (is_host()) {
+        for (int i = 0; i < MAX_PEERS; i++) {
+            Peer& peer = peers[i];
+            if (peer.state != PEER_PLAYER && peer.state != PEER_WATCHER) continue;
+            p.block_count = 0;
+            for (int s = 0; s < NET_SLOTS; s++) {
+                if (s == peer.slot || !slot_plays_after(s, peer.acks[s])) continue;
+                int upto = s == HOST_SLOT ? net.current : std::min(slot_track(s).contiguous, net.current + MAX_AHEAD / 2);
+                // never past what the receiver takes: a watcher may run far behind
+                upto = std::min(upto, peer.confirmed + MAX_AHEAD - 1);
+                InputBlock& block = p.blocks[p.block_count];
+                int after = std::max(peer.acks[s], net.confirmed - INPUT_RING / 2);
+                fill_block(block, s, after, upto, MAX_BLOCK_FRAMES);
+                if (block.count > 0) p.block_count++;
+            }
+            send_packet(i, p, false);
+        }
+    } else if (guest_state == GUEST_IN_GAME) {
+        if (net.own_slot > HOST_SLOT) {
+            fill_block(p.blocks[0], net.own_slot, host_acks_of_own, slot_track(net.own_slot).contiguous, MAX_BLOCK_FRAMES);
+            p.block_count = p.blocks[0].count > 0 ? 1 : 0;
+        }
+        send_packet(host_peer, p, false);
+    }
+    transport_flush();
+}
+
+// The frame of the watcher furthest behind (the host's own confirmed one when none watches).
+int session_slowest_watcher() {
+    int slowest = net.confirmed;
+    for (const Peer& p : peers)
+        if (p.state == PEER_WATCHER && p.confirmed < slowest) slowest = p.confirmed;
+    return slowest;
+}
+
+// A machine that stops at a set frame waits until the others have what they
+// need from it: the host until every player and watcher has confirmed that
+// frame, a guest until the host has all its keys up to it.
+bool session_others_done(int frame) {
+    if (finishing_since < 0) finishing_since = clock_ms();
+    if (clock_ms() - finishing_since > FINISH_WAIT_MS) return true;
+    if (!is_host()) return net.own_slot <= HOST_SLOT || host_acks_of_own >= frame;
+    for (const Peer& p : peers)
+        if ((p.state == PEER_PLAYER || p.state == PEER_WATCHER) && p.confirmed < frame) return false;
+    return true;
+}
+
+void session_frame_confirmed(int frame, const FrameRecord& record) {
+    if (frame % HASH_PERIOD == 0) {
+        uint64_t hash = hash_game_state(record.state.data(), record.state.size());
+        note_hash(net.own_hashes, frame, hash);
+        Packet p;
+        p.kind = PACKET_HASH;
+        p.frame = frame;
+        p.hash = hash;
+        uint64_t theirs;
+        if (is_host()) {
+            broadcast(p, -1);
+            for (const Peer& peer : peers)
+                if ((peer.state == PEER_PLAYER || peer.state == PEER_WATCHER) && find_hash(peer.hashes, frame, theirs) &&
+                    theirs != hash)
+                    return stop_on_desync(frame);
+        } else {
+            send_packet(host_peer, p, true);
+            if (find_hash(net.heard_hashes, frame, theirs) && theirs != hash) return stop_on_desync(frame);
+        }
+    }
+    if (record.game_over) {
+        if (is_host()) {
+            session_say_goodbye(GOODBYE_GAME_ENDED);
+            end_online_game(-1, "", false, 0);
+        } else {
+            guest_leaves_with(PHRASE_HOST_ENDED, "the host has ended the online game", 0);
+        }
+        return;
+    }
+    if (net.own_slot > HOST_SLOT && record.left_slot == net.own_slot) {
+        printf("velmora: this machine has left the online game\n");
+        fflush(stdout);
+        session_say_goodbye(GOODBYE_LEAVING);
+        end_online_game(-1, "", false, 0);
+    }
+}
+
+void session_say_goodbye(int reason) {
+    Packet bye;
+    bye.kind = PACKET_GOODBYE;
+    bye.reason = reason;
+    bye.frame = net.current;
+    if (is_host()) {
+        for (int i = 0; i < MAX_PEERS; i++)
+            if (peers[i].state != PEER_FREE && peers[i].state != PEER_NEW) {
+                send_packet(i, bye, true);
+                transport_disconnect(i);
+                peers[i].state = PEER_FREE;
+            }
+    } else if (host_peer >= 0) {
+        send_packet(host_peer, bye, true);
+        transport_disconnect(host_peer);
+        host_peer = -1;
+    }
+    transport_flush();
+}
+
+void session_stop() {
+    // the last words get a moment to leave
+    TransportEvent e;
+    int64_t until = clock_ms() + 300;
+    while (clock_ms() < until) transport_poll(e, 20);
+    transport_close();
+}
+
+bool session_waiting_to_join() { return !is_host() && guest_state != GUEST_IN_GAME; }

@@ -1,0 +1,38 @@
+// ENet behind a handful of calls: the one place that knows it. Peers are
+// numbered by the transport; a number stays the peer's until it is gone.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr int MAX_PEERS = 16;   // four machines, eight watchers and room for newcomers being refused
+
+// Opens UDP `port` on every address for a host; false with a reason.
+bool transport_open_host(int port, std::string& error);
+// Opens a client for `address` (a name or dotted address, resolved now) on
+// `port`; false with a reason. transport_connect then starts connecting.
+bool transport_open_client(const std::string& address, int port, std::string& error);
+void transport_connect();
+void transport_close();
+
+enum TransportEventKind { TRANSPORT_NONE, TRANSPORT_CONNECTED, TRANSPORT_RECEIVED, TRANSPORT_DISCONNECTED };
+struct TransportEvent {
+    int kind;
+    int peer;
+    const uint8_t* data;   // RECEIVED: valid until the next poll
+    size_t size;
+};
+// The next event, without waiting (or up to `wait_ms` when nothing is there yet).
+bool transport_poll(TransportEvent& event, int wait_ms = 0);
+
+// Sends on the reliable, ordered channel or the unreliable one.
+void transport_send(int peer, bool reliable, const uint8_t* data, size_t size);
+void transport_flush();
+// Leaves after what is queued has gone; drop: at once, without a word.
+void transport_disconnect(int peer);
+void transport_drop(int peer);
+
+int transport_round_trip_ms(int peer);
+uint32_t transport_peer_ip(int peer);            // IPv4, network order as ENet keeps it
+std::string transport_peer_text(int peer);       // "1.2.3.4:5678"
+int transport_bound_port();                      // the host's port (the one asked for, or the one given for 0)

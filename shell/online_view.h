@@ -1,0 +1,10 @@
+// What the screen says about an online game: who sits where in the set-up,
+// the host's address and code for its players, who the game waits for, and
+// one line when a machine joins or leaves or the game ends.
+#pragma once
+
+// Drawn over the frame just before it is shown; leaves the draw state as it was.
+void draw_online_view();
+// A line of text in the glyph sheet's letters, 10 pixels a character; `x` is
+// its left end, or its right end when `right_aligned`.
+void draw_text(int x, int y, const char* text, bool right_aligned);

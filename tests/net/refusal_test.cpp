@@ -1,0 +1,193 @@
+// Who gets in and who is put out: a wrong code, another version, another data
+// set and a garbled greeting are refused with a line on both sides; wrong
+// codes from one address are stopped after a few a minute; a machine let in
+// that sends keys for another's seat, keys far outside the window or a
+// malformed packet is put out. The game of the machines that belong goes on
+// alike all the while.
+#include <gtest/gtest.h>
+#include "online_support.h"
+#include "net/join_code.h"
+#include "net/packets.h"
+#include "net/transport.h"
+#include "shell/assets.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr const char* CODE = "QUILL5";
+
+// A machine of the test's own that speaks the protocol, as told.
+struct Visit {
+    bool refused = false;
+    int reason = 0;
+    bool welcomed = false;
+    int slot = -2;
+    bool put_out = false;    // a goodbye saying so, or the line closed, after the welcome
+};
+
+using AfterWelcome = std::vector<uint8_t> (*)(const Packet& welcome);
+
+Visit visit(int port, Packet hello, const char* code, const std::vector<uint8_t>* raw_hello,
+            AfterWelcome after_welcome = nullptr) {
+    Visit v;
+    std::string error;
+    if (!transport_open_client("127.0.0.1", port, error)) {
+        ADD_FAILURE() << error;
+        return v;
+    }
+    transport_connect();
+    int host = -1;
+    int64_t until = clock_ms() + 20000;
+    bool done = false;
+    while (!done && clock_ms() < until) {
+        TransportEvent e;
+        if (!transport_poll(e, 20)) continue;
+        if (e.kind == TRANSPORT_CONNECTED) host = e.peer;
+        if (e.kind == TRANSPORT_DISCONNECTED) {
+            v.put_out = v.welcomed;
+            done = true;
+        }
+        if (e.kind != TRANSPORT_RECEIVED) continue;
+        Packet in;
+        if (!read_packet(e.data, e.size, in)) continue;
+        if (in.kind == PACKET_CHALLENGE) {
+            std::vector<uint8_t> bytes;
+            hello.answer = code_answer(code, in.nonce);
+            write_packet(hello, bytes);
+            if (raw_hello) bytes = *raw_hello;
+            transport_send(host, true, bytes.data(), bytes.size());
+        } else if (in.kind == PACKET_REFUSE) {
+            v.refused = true;
+            v.reason = in.reason;
+            done = true;
+        } else if (in.kind == PACKET_WELCOME) {
+            v.welcomed = true;
+            v.slot = in.slot;
+            if (!after_welcome) {
+                done = true;
+                continue;
+            }
+            std::vector<uint8_t> bytes = after_welcome(in);
+            transport_send(host, false, bytes.data(), bytes.size());
+        } else if (in.kind == PACKET_GOODBYE && in.reason == GOODBYE_DROPPED) {
+            v.put_out = true;
+            done = true;
+        }
+        transport_flush();
+    }
+    transport_close();
+    return v;
+}
+
+Packet good_hello(int role) {
+    Packet hello;
+    hello.kind = PACKET_HELLO;
+    hello.role = role;
+    snprintf(hello.game_version, sizeof hello.game_version, "%s", VELMORA_VERSION);
+    unsigned long long hash = 0;
+    std::vector<const char*> paths = data_set_paths();
+    hash_data_files(paths.data(), (int)paths.size(), hash);   // the test runs in the build folder, beside the data set
+    hello.data_hash = hash;
+    snprintf(hello.name, sizeof hello.name, "visitor");
+    return hello;
+}
+
+// An input packet with Z for one frame of `slot`.
+std::vector<uint8_t> one_key(const Packet& welcome, int slot, int frame) {
+    Packet p;
+    p.kind = PACKET_INPUT;
+    p.newest_frame = p.confirmed_frame = welcome.start_frame;
+    p.block_count = 1;
+    p.blocks[0] = InputBlock{slot, frame, 1, {0x0002}, {}};
+    std::vector<uint8_t> bytes;
+    write_packet(p, bytes);
+    return bytes;
+}
+// keys for the seat of slot 1 (or 2), which the visitor does not play
+std::vector<uint8_t> keys_for_another_seat(const Packet& w) { return one_key(w, w.slot == 1 ? 2 : 1, w.join_frame); }
+std::vector<uint8_t> keys_far_ahead(const Packet& w) { return one_key(w, w.slot, w.start_frame + 5000); }
+
+std::vector<uint8_t> garbled(const Packet&) { return {PACKET_INPUT, PROTOCOL_VERSION, 1, 2, 3}; }
+
+TEST(Refusals, StrangersAreRefusedIntrudersPutOutAndTheGameGoesOn) {
+    std::string why = loopback_udp_unusable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    int port = free_udp_port();
+    Machine guest = make_machine("refusals", "guest"), host = make_machine("refusals", "host");
+    start_machine(guest, {"--join", "127.0.0.1:" + std::to_string(port), "--code", CODE, "--name", "guest", "--unpaced",
+                          "--frames", "4000", "--keys", keys_file(guest, periodic_keys({{"Z", 31}, {"LEFT", 19}}, 200, 4000))});
+    ASSERT_TRUE(wait_for_log(guest, "loaded;")) << read_file(guest.log);
+    start_machine(host, {"--host", std::to_string(port), "--code", CODE, "--name", "host", "--unpaced", "--frames",
+                         "4000", "--keys", keys_file(host, periodic_keys({{"DOWN", 53}}, 300, 4000))});
+    ASSERT_TRUE(wait_for_log(host, "guest joined")) << read_file(host.log);
+
+    // let in, then put out for what it sends
+    struct Intruder {
+        int role;
+        AfterWelcome act;
+        const char* line;
+    };
+    const Intruder intruders[] = {
+        {ROLE_PLAYER, keys_for_another_seat, "keys for a seat it does not play"},
+        {ROLE_PLAYER, keys_far_ahead, "keys for a frame far outside the window"},
+        {ROLE_PLAYER, garbled, "a malformed packet"},
+        {ROLE_WATCHER, keys_for_another_seat, "keys from a watcher"},
+    };
+    for (const Intruder& i : intruders) {
+        Visit v = visit(port, good_hello(i.role), CODE, nullptr, i.act);
+        EXPECT_TRUE(v.welcomed) << i.line;
+        EXPECT_TRUE(v.put_out) << i.line;
+        EXPECT_TRUE(wait_for_log(host, i.line, 30)) << read_file(host.log);
+    }
+
+    // refused at the door, with the reason
+    Packet other_version = good_hello(ROLE_PLAYER);
+    snprintf(other_version.game_version, sizeof other_version.game_version, "0.9.0");
+    Packet other_data = good_hello(ROLE_PLAYER);
+    other_data.data_hash ^= 1;
+    std::vector<uint8_t> other_protocol;
+    write_packet(good_hello(ROLE_PLAYER), other_protocol);
+    other_protocol[1] = PROTOCOL_VERSION + 1;
+    std::vector<uint8_t> garbage = {PACKET_HELLO, PROTOCOL_VERSION, 0xff, 0xff};
+    struct Stranger {
+        Packet hello;
+        const char* code;
+        const std::vector<uint8_t>* raw;
+        int reason;
+    };
+    const Stranger strangers[] = {
+        {other_version, CODE, nullptr, REFUSE_OTHER_VERSION},
+        {good_hello(ROLE_PLAYER), CODE, &other_protocol, REFUSE_OTHER_VERSION},
+        {other_data, CODE, nullptr, REFUSE_OTHER_DATA},
+        {good_hello(ROLE_PLAYER), CODE, &garbage, REFUSE_MALFORMED},
+        {good_hello(ROLE_PLAYER), "WRONG1", nullptr, REFUSE_WRONG_CODE},
+    };
+    for (const Stranger& s : strangers) {
+        Visit v = visit(port, s.hello, s.code, s.raw);
+        EXPECT_TRUE(v.refused) << s.reason;
+        EXPECT_EQ(v.reason, s.reason);
+        EXPECT_FALSE(v.welcomed);
+    }
+    // the refused machine says why too, and ends
+    Machine stranger = make_machine("refusals", "stranger");
+    start_machine(stranger, {"--join", "127.0.0.1:" + std::to_string(port), "--code", "WRONG3", "--unpaced"});
+    EXPECT_EQ(wait_machine(stranger), 1);
+    EXPECT_NE(read_file(stranger.log).find("refused to let this machine in: wrong code"), std::string::npos)
+        << read_file(stranger.log);
+    // guessing: after a few wrong codes in a minute even the right one is turned away
+    for (int attempt = 3; attempt <= WRONG_CODES_PER_MINUTE; attempt++)
+        EXPECT_EQ(visit(port, good_hello(ROLE_PLAYER), "WRONG2", nullptr).reason, REFUSE_WRONG_CODE);
+    EXPECT_EQ(visit(port, good_hello(ROLE_PLAYER), CODE, nullptr).reason, REFUSE_TOO_MANY_TRIES);
+
+    EXPECT_EQ(wait_machine(host), 0) << read_file(host.log);
+    EXPECT_EQ(wait_machine(guest), 0) << read_file(guest.log);
+    std::string log = read_file(host.log);
+    for (const char* line : {"wrong code", "another version of the game", "another data set", "too many wrong codes"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find(CODE, log.find('\n')), std::string::npos) << "the code is printed once, for the players";
+    std::vector<std::string> full = lines_of(host.trace);
+    EXPECT_EQ(full.size(), 4000u);
+    EXPECT_TRUE(same_frames(full, lines_of(guest.trace)));
+}
+
+}  // namespace
