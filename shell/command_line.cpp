@@ -51,6 +51,10 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& e
                 return false;
             }
             std::string value = argv[++i], address;
+            if (line.net.role == NET_HOST && value == "0") {
+                line.net.port = 0;   // any free port, told when hosting starts
+                continue;
+            }
             if (line.net.role == NET_HOST) value = "localhost:" + value;
             if (!parse_net_address(value, line.net.role == NET_HOST ? address : line.net.address, line.net.port, error))
                 return false;
