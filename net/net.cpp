@@ -124,6 +124,29 @@ void write_record_beside_save(const char* why) {
     }
 }
 
+// A record named with --record is written beside its place until the game
+// has started (its window is open), so a run that never starts leaves an old
+// record as it was, as offline.
+static std::string record_target, record_temporary;
+
+static void put_record_in_place() {
+    if (record_temporary.empty()) return;
+    std::string why;
+    if (!put_file_in_place(record_temporary, record_target, &why))
+        fprintf(stderr, "velmora: the record stays in %s: it cannot take the place of %s (%s)\n",
+                record_temporary.c_str(), record_target.c_str(), why.c_str());
+    record_temporary.clear();
+}
+
+static void close_record() {
+    if (net.record_file) fclose(net.record_file);
+    net.record_file = nullptr;
+    // a game that never started leaves no record
+    if (!record_temporary.empty()) remove(record_temporary.c_str());
+    record_temporary.clear();
+    if (game_started_hook == put_record_in_place) game_started_hook = nullptr;
+}
+
 void end_online_game(int phrase, const char* name, bool keep_record, int status) {
     if (net.finished) return;
     if (keep_record) write_record_beside_save(phrase == PHRASE_DESYNC ? "desync" : "the host is gone");
@@ -151,11 +174,8 @@ static bool after_the_end() {
     bool still_shared = net.in_game && net.options.role != NET_HOST;
     net.in_game = false;
     frame_pass_hook = nullptr;
-    if (net.record_file) {
-        fputs(record_end_line(net.confirmed).c_str(), net.record_file);
-        fclose(net.record_file);
-        net.record_file = nullptr;
-    }
+    if (net.record_file && record_temporary.empty()) fputs(record_end_line(net.confirmed).c_str(), net.record_file);
+    close_record();
     session_stop();
     // refused, or no host: there was never a game to go on from
     if (net.options.end_run_with_game || !net.ever_in_game) return false;
@@ -277,13 +297,18 @@ bool net_start(const NetOptions& options, std::string& error) {
     }
     data_hash = hash;
     if (!options.record_path.empty()) {
-        net.record_file = fopen(options.record_path.c_str(), "w");
+        std::string why;
+        net.record_file = open_new_version(options.record_path, record_target, record_temporary, why);
         if (!net.record_file) {
-            error = "cannot write record '" + options.record_path + "'";
+            error = "cannot write record '" + options.record_path + "' (" + why + ")";
             return false;
         }
+        game_started_hook = put_record_in_place;
     }
-    if (!session_start(error)) return false;
+    if (!session_start(error)) {
+        close_record();
+        return false;
+    }
     for (int s = 0; s < NET_SLOTS; s++) memset(&net.slots[s], 0, sizeof net.slots[s]);
     if (options.role == NET_HOST) {
         net.own_slot = HOST_SLOT;

@@ -94,15 +94,23 @@ TEST(CommandLine, BadCommandLinesPrintTheUsageAndExitWith2) {
 }
 
 // A record that cannot start (no window here) leaves an old record of that
-// name as it was, and no temporary file beside it.
+// name as it was, and no temporary file beside it: offline, and hosting an
+// online game (whose record is written as frames are confirmed).
 TEST(CommandLine, ARunThatNeverStartsKeepsTheOldRecord) {
-    std::string dir = replay_folder("command_line_old_record");
-    write_file(dir + "/old.rec", "an evening's match");
-    Ran r = run_velmora("--dir '" + dir + "' --record '" + dir + "/old.rec'");
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("cannot open a window"), std::string::npos) << r.err;
-    EXPECT_EQ(read_file(dir + "/old.rec"), "an evening's match");
-    EXPECT_EQ(files_in(dir), std::vector<std::string>{"old.rec"});
+    struct Case {
+        const char* name;
+        const char* options;
+    };
+    for (const Case& c : {Case{"offline", ""}, Case{"hosting", "--host 0 --code K7QZ2M "}}) {
+        SCOPED_TRACE(c.name);
+        std::string dir = replay_folder(std::string("command_line_old_record_") + c.name);
+        write_file(dir + "/old.rec", "an evening's match");
+        Ran r = run_velmora(std::string(c.options) + "--dir '" + dir + "' --record '" + dir + "/old.rec'");
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("cannot open a window"), std::string::npos) << r.err;
+        EXPECT_EQ(read_file(dir + "/old.rec"), "an evening's match");
+        EXPECT_EQ(files_in(dir), std::vector<std::string>{"old.rec"});
+    }
 }
 
 }  // namespace
