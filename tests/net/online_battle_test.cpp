@@ -19,12 +19,12 @@ std::string host_script() {
            periodic_keys({{"Z", 41}, {"RIGHT", 23}, {"DOWN", 37}, {"LCTRL", 97}}, 400, 30000);
 }
 
-// Guests on rhythms of their own (no Up and no X: in the set-up those go back).
-std::string guest_script(int guest) {
-    const int shift[3] = {0, 2, 4};
-    int s = shift[(guest - 1) % 3];
-    return periodic_keys({{"Z", 31 + s}, {"LEFT", 19 + s}, {"DOWN", 29 + s}, {"RCTRL", 89 + s}, {"C", 71 + s}}, 200,
-                         30000);
+// The guests' keys (no Up and no X: in the set-up those go back). Every guest
+// plays the same rhythm: guests that connect together are seated in the order
+// their hellos reach the host, which a busy machine changes from run to run,
+// and the battle must be the same whichever guest sits where.
+std::string guest_script() {
+    return periodic_keys({{"Z", 31}, {"LEFT", 19}, {"DOWN", 29}, {"RCTRL", 89}, {"C", 71}}, 200, 30000);
 }
 
 struct BattleCase {
@@ -60,15 +60,16 @@ TEST_P(OnlineBattle, EveryMachineAndTheWatcherEndWithTheSameTraceAsTheRecordsRep
         int to = line_to_host(c, port, g, relays);
         ASSERT_GT(to, 0);
         start_machine(m, {"--join", "127.0.0.1:" + std::to_string(to), "--code", CODE, "--name", m.label, "--unpaced",
-                          "--frames", frames, "--keys", keys_file(m, guest_script(g)), "--record", m.record});
+                          "--frames", frames, "--keys", keys_file(m, guest_script()), "--record", m.record});
         guests.push_back(m);
     }
     Machine watcher = make_machine(test, "watcher");
     int watch_to = line_to_host(c, port, 99, relays);
     start_machine(watcher, {"--watch", "127.0.0.1:" + std::to_string(watch_to), "--code", CODE, "--name", "watcher",
                             "--unpaced", "--frames", frames});
-    // the host starts once every guest has loaded: they all come in on the
-    // host's first frame of the set-up, so the battle is the same every run
+    // the host starts once every guest has loaded: they all come in as the
+    // set-up opens, before any guest key counts there, so the battle is the
+    // same every run
     for (Machine& m : guests) ASSERT_TRUE(wait_for_log(m, "loaded;")) << read_file(m.log);
     ASSERT_TRUE(wait_for_log(watcher, "loaded;")) << read_file(watcher.log);
     Machine host = make_machine(test, "host");
