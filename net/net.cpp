@@ -6,7 +6,7 @@
 #include "net/transport.h"
 #include "shell/assets.h"
 #include "shell/frame_loop.h"
-#include "shell/online_view.h"
+#include "net/online_view.h"
 #include "shell/replay.h"
 #include "shell/shell_state.h"
 #include "platform/platform.h"

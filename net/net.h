@@ -55,7 +55,7 @@ extern bool (*local_keys_hook)(int frame, unsigned char* keys);
 // (every time it runs that frame), as a fault would; 0 never.
 extern int net_test_flip_frame;
 
-// What the screen shows of the online game (shell/online_view.cpp).
+// What the screen shows of the online game (net/online_view.cpp).
 struct NetView {
     bool online;                  // in a shared game now
     bool joining;                 // a guest or watcher before its first shared frame

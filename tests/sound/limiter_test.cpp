@@ -67,7 +67,9 @@ TEST(Limiter, ABurstOfLoudVoicesStaysInsideFullScaleWithOneSmoothGain) {
         if (std::fabs(left) < 0.2f) continue;
         double gain = out[2 * (size_t)i] / left;
         ASSERT_NEAR(out[2 * (size_t)i + 1] / right, gain, 1e-5) << "frame " << i;
-        if (previous >= 0) ASSERT_NEAR(gain, previous, 0.02) << "frame " << i;
+        if (previous >= 0) {
+            ASSERT_NEAR(gain, previous, 0.02) << "frame " << i;
+        }
         previous = gain;
     }
     // two seconds after the burst the music is untouched again, sample for sample

@@ -1,7 +1,7 @@
 // The online lines are phrases from the data set (the `online` sheet, one a
 // cell) and names, addresses and codes drawn letter by letter from the
 // `glyphs` sheet. Both sheets are loaded the first time an online game draws.
-#include "shell/online_view.h"
+#include "net/online_view.h"
 #include "shell/assets.h"
 #include "shell/online_rules.h"
 #include "shell/scenes.h"
