@@ -3,10 +3,10 @@
 // and what the screen shows about the other machines.
 #include "net/join_code.h"
 #include "net/net_internal.h"
+#include "net/online_view.h"
 #include "net/transport.h"
 #include "shell/assets.h"
 #include "shell/frame_loop.h"
-#include "net/online_view.h"
 #include "shell/replay.h"
 #include "shell/shell_state.h"
 #include "platform/platform.h"
@@ -208,6 +208,14 @@ static int frames_to_run() {
         return net.options.paced && ready > 1 && net.current + 30 > session_host_frame_now() ? 1 : ready;
     }
     if (net.options.lockstep && net.current != net.confirmed) return 0;
+    // a hosting bot's --wait-for: the shared game stays at the set-up's first
+    // frame until its guests are in, so they all come in on the same frame
+    // however long their way to the host takes; once, so a guest that leaves
+    // later does not stop the game
+    if (net.options.role == NET_HOST && scene != SCENE_LOADING && net.options.wait_for_guests > 0) {
+        if (session_guests_joined() < net.options.wait_for_guests) return 0;
+        net.options.wait_for_guests = 0;
+    }
     if (next > net.confirmed + PREDICTION_WINDOW) return 0;
     // unpaced, the host goes no faster than its slowest watcher either (paced, a
     // watcher keeps up or is put out when the keys it needs are gone)

@@ -23,6 +23,7 @@ struct NetOptions {
     int stop_after_frame = -1;    // the runner's --frames: end once this frame is confirmed
     std::string record_path;      // --record: the online record goes here as it is confirmed
     bool end_run_with_game = false;   // the runner: the run ends with the online game
+    int wait_for_guests = 0;      // the runner's host: the set-up holds until this many guests have joined
 };
 
 // Splits "ADDRESS[:PORT]" (default port when none); false with a reason.

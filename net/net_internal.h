@@ -114,6 +114,7 @@ bool session_others_done(int frame);
 bool session_waiting_to_join();
 void session_wait(int ms);
 int session_slowest_watcher();
+int session_guests_joined();
 
 // net.cpp
 uint64_t data_set_hash_value();

@@ -610,6 +610,13 @@ void session_send_inputs() {
     transport_flush();
 }
 
+// Guests admitted with a seat of their own.
+int session_guests_joined() {
+    int count = 0;
+    for (const Peer& p : peers) count += p.state == PEER_PLAYER && p.slot >= 0;
+    return count;
+}
+
 // The frame of the watcher furthest behind (the host's own confirmed one when none watches).
 int session_slowest_watcher() {
     int slowest = net.confirmed;

@@ -24,7 +24,7 @@ void start_game(std::vector<Machine>& guests, Machine& host, int port, int frame
                                   keys_file(guests[g], guest_keys((int)g + 1))});
     for (Machine& m : guests) ASSERT_TRUE(wait_for_log(m, "loaded;")) << read_file(m.log);
     start_machine(host, {"--host", std::to_string(port), "--code", CODE, "--name", "host", "--unpaced", "--frames", f,
-                         "--keys", keys_file(host, host_keys())});
+                         "--wait-for", std::to_string(guests.size()), "--keys", keys_file(host, host_keys())});
 }
 
 int human_seats(const std::string& line) {

@@ -67,14 +67,15 @@ TEST_P(OnlineBattle, EveryMachineAndTheWatcherEndWithTheSameTraceAsTheRecordsRep
     int watch_to = line_to_host(c, port, 99, relays);
     start_machine(watcher, {"--watch", "127.0.0.1:" + std::to_string(watch_to), "--code", CODE, "--name", "watcher",
                             "--unpaced", "--frames", frames});
-    // the host starts once every guest has loaded: they all come in as the
-    // set-up opens, before any guest key counts there, so the battle is the
-    // same every run
+    // the host starts once every guest has loaded and holds its set-up until
+    // they are all in: they come in on one frame however slow their line, so
+    // the battle is the same every run
     for (Machine& m : guests) ASSERT_TRUE(wait_for_log(m, "loaded;")) << read_file(m.log);
     ASSERT_TRUE(wait_for_log(watcher, "loaded;")) << read_file(watcher.log);
     Machine host = make_machine(test, "host");
     start_machine(host, {"--host", std::to_string(port), "--code", CODE, "--name", "host", "--unpaced", "--frames",
-                         frames, "--keys", keys_file(host, host_script()), "--record", host.record});
+                         frames, "--wait-for", std::to_string(c.guests), "--keys", keys_file(host, host_script()),
+                         "--record", host.record});
 
     EXPECT_EQ(wait_machine(host), 0) << read_file(host.log);
     for (Machine& m : guests) EXPECT_EQ(wait_machine(m), 0) << m.label << ": " << read_file(m.log);

@@ -43,6 +43,9 @@ TEST(HeadlessRunner, BadArgumentsExitWithStatus2AndOneLine) {
         "--frames", "--frames ten", "--shot 5", "--shot x:a.png", "--bogus",
         "--keys '" + dir + "/missing.txt'", "--keys '" + dir + "/bad.txt'",
         "--keys '" + dir + "/bad.txt' --lockstep", "--dir '" + dir + "/nowhere'",
+        // online options that do not fit together
+        "--unpaced", "--wait-for 2", "--host --wait-for 4", "--host --wait-for two",
+        "--join 127.0.0.1 --code ABCD --wait-for 1", "--join 127.0.0.1", "--host --name ''",
     };
     for (const std::string& args : cases) {
         RunResult r = run_headless_game(args);

@@ -12,7 +12,8 @@ static const char* USAGE =
     "                        [--shot N:FILE.png]... [--audio-out FILE.wav] [--close-at N]\n"
     "                        [--record FILE | --replay FILE]\n"
     "                        [--host [PORT] | --join ADDRESS[:PORT] | --watch ADDRESS[:PORT]]\n"
-    "                        [--code CODE] [--name NAME] [--unpaced] [--shown-trace FILE]\n";
+    "                        [--code CODE] [--name NAME] [--unpaced] [--shown-trace FILE]\n"
+    "                        [--wait-for GUESTS]\n";
 
 static bool parse_count(const char* text, int& value) {
     char* end = nullptr;
@@ -22,7 +23,8 @@ static bool parse_count(const char* text, int& value) {
     return true;
 }
 
-// --host [PORT], --join and --watch ADDRESS[:PORT], --code, --name, --unpaced
+// --host [PORT], --join and --watch ADDRESS[:PORT], --code, --name, --unpaced,
+// --shown-trace, --wait-for
 static bool parse_online_argument(const std::string& arg, int argc, char** argv, int& i, std::string& error) {
     NetOptions& net = headless.net;
     if (arg == "--host" || arg == "--join" || arg == "--watch") {
@@ -73,6 +75,11 @@ static bool parse_online_argument(const std::string& arg, int argc, char** argv,
         net.name = clean_player_name(value);
     }
     if (arg == "--shown-trace") headless.shown_trace_path = value;
+    if (arg == "--wait-for" && (!parse_count(value.c_str(), net.wait_for_guests) || net.wait_for_guests < 1 ||
+                                net.wait_for_guests > 3)) {
+        error = "--wait-for needs a number of guests from 1 to 3, not '" + value + "'";
+        return false;
+    }
     return true;
 }
 
@@ -81,8 +88,9 @@ static bool parse_online_argument(const std::string& arg, int argc, char** argv,
 static bool check_online_arguments(bool have_keys, std::string& error) {
     NetOptions& net = headless.net;
     if (!headless.online) {
-        if (!net.code.empty() || !net.name.empty() || !net.paced || !headless.shown_trace_path.empty()) {
-            error = "--code, --name, --unpaced and --shown-trace need --host, --join or --watch";
+        if (!net.code.empty() || !net.name.empty() || !net.paced || !headless.shown_trace_path.empty() ||
+            net.wait_for_guests > 0) {
+            error = "--code, --name, --unpaced, --shown-trace and --wait-for need --host, --join or --watch";
             return false;
         }
         return true;
@@ -93,6 +101,10 @@ static bool check_online_arguments(bool have_keys, std::string& error) {
     }
     if (net.role != NET_HOST && net.code.empty()) {
         error = "--join and --watch need the host's --code";
+        return false;
+    }
+    if (net.wait_for_guests > 0 && net.role != NET_HOST) {
+        error = "--wait-for is for --host";
         return false;
     }
     if (net.role == NET_WATCHER && (have_keys || headless.lockstep)) {
@@ -120,7 +132,7 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
             continue;
         }
         if (arg == "--host" || arg == "--join" || arg == "--watch" || arg == "--code" || arg == "--name" ||
-            arg == "--unpaced" || arg == "--shown-trace") {
+            arg == "--unpaced" || arg == "--shown-trace" || arg == "--wait-for") {
             if (!parse_online_argument(arg, argc, argv, i, error)) return false;
             continue;
         }
