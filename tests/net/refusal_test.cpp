@@ -109,16 +109,21 @@ std::vector<uint8_t> keys_far_ahead(const Packet& w) { return one_key(w, w.slot,
 
 std::vector<uint8_t> garbled(const Packet&) { return {PACKET_INPUT, PROTOCOL_VERSION, 1, 2, 3}; }
 
+constexpr int GAME_FRAMES = 5400;
+
 TEST(Refusals, StrangersAreRefusedIntrudersPutOutAndTheGameGoesOn) {
     std::string why = loopback_udp_unusable();
     if (!why.empty()) GTEST_SKIP() << why;
     int port = free_udp_port();
+    // the game runs paced, a minute and a half, so that it is still on for
+    // every visitor however fast the build runs frames
+    const std::string frames = std::to_string(GAME_FRAMES);
     Machine guest = make_machine("refusals", "guest"), host = make_machine("refusals", "host");
-    start_machine(guest, {"--join", "127.0.0.1:" + std::to_string(port), "--code", CODE, "--name", "guest", "--unpaced",
-                          "--frames", "4000", "--keys", keys_file(guest, periodic_keys({{"Z", 31}, {"LEFT", 19}}, 200, 4000))});
+    start_machine(guest, {"--join", "127.0.0.1:" + std::to_string(port), "--code", CODE, "--name", "guest", "--frames",
+                          frames, "--keys", keys_file(guest, periodic_keys({{"Z", 31}, {"LEFT", 19}}, 200, GAME_FRAMES))});
     ASSERT_TRUE(wait_for_log(guest, "loaded;")) << read_file(guest.log);
-    start_machine(host, {"--host", std::to_string(port), "--code", CODE, "--name", "host", "--unpaced", "--frames",
-                         "4000", "--keys", keys_file(host, periodic_keys({{"DOWN", 53}}, 300, 4000))});
+    start_machine(host, {"--host", std::to_string(port), "--code", CODE, "--name", "host", "--frames", frames, "--keys",
+                         keys_file(host, periodic_keys({{"DOWN", 53}}, 300, GAME_FRAMES))});
     ASSERT_TRUE(wait_for_log(host, "guest joined")) << read_file(host.log);
 
     // let in, then put out for what it sends
@@ -134,7 +139,13 @@ TEST(Refusals, StrangersAreRefusedIntrudersPutOutAndTheGameGoesOn) {
         {ROLE_WATCHER, keys_for_another_seat, "keys from a watcher"},
     };
     for (const Intruder& i : intruders) {
-        Visit v = visit(port, good_hello(i.role), CODE, nullptr, i.act);
+        // the seat of the intruder before comes free once its hand-over to the
+        // computer is confirmed; until then the game is full
+        Visit v;
+        for (int64_t until = clock_ms() + 30000; clock_ms() < until;) {
+            v = visit(port, good_hello(i.role), CODE, nullptr, i.act);
+            if (!v.refused || v.reason != REFUSE_FULL) break;
+        }
         EXPECT_TRUE(v.welcomed) << i.line;
         EXPECT_TRUE(v.put_out) << i.line;
         EXPECT_TRUE(wait_for_log(host, i.line, 30)) << read_file(host.log);
@@ -186,7 +197,7 @@ TEST(Refusals, StrangersAreRefusedIntrudersPutOutAndTheGameGoesOn) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     EXPECT_EQ(log.find(CODE, log.find('\n')), std::string::npos) << "the code is printed once, for the players";
     std::vector<std::string> full = lines_of(host.trace);
-    EXPECT_EQ(full.size(), 4000u);
+    EXPECT_EQ(full.size(), (size_t)GAME_FRAMES);
     EXPECT_TRUE(same_frames(full, lines_of(guest.trace)));
 }
 
