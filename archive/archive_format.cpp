@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/archive_format.h"
 
 ArchiveHeader parse_archive_header(const uint8_t* bytes) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout of an archive file, shared by the reader and the packer. All
 // integers are little-endian; the layouts are those of the unscrambled bytes.
 //

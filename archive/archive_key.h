@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The archive key: twelve bytes made from the key string, exclusive-ored over
 // every byte of an archive file by its offset. The game and the packer share
 // this file, so both always agree on the key operations and constants.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paths as the data layer sees them: made whole against the working folder,
 // cleaned of "." and "..", and raised to upper case for the archive search.
 #pragma once

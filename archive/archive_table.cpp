@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/archive_table.h"
 #include "platform/safe_file.h"
 #include <cstring>

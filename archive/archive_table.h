@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open archives: up to 512, each with its header block in memory, found
 // for a path by trying the path's folders below the working folder one by one
 // (shortest first) with the archive extension, and remembered for the next

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compressed blocks: a 9-byte head (decompressed size, block size, escape
 // byte) and a token stream of literal bytes and back-references.
 //

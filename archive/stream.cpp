@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open files: loose files of the folder, or files inside an archive,
 // stored (read straight from the archive file) or compressed (unpacked whole
 // when opened).

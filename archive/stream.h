@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every file the platform opens for the game (pictures, sounds, the icon)
 // goes through these: an archive named after a folder wins over the folder.
 #pragma once

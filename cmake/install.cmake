@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake --install BUILD --prefix PREFIX: the three programs in PREFIX/bin, the
 # packed data set in PREFIX/share/velmora (the game finds it from its own
 # folder), the desktop entry and the software-centre listing under the game's

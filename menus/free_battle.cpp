@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The free-battle set-up: seat counts, computer strength, background, music,
 // and each seat's character and colour. Leaving for the match turns the
 // choices into the starting centre cells and the side links of the seats.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "menus/menu_screen.h"
 #include "menus/menu_state.h"
 #include "shell/assets.h"

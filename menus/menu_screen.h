@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the Records, Options and Music room screens share: the frame picture
 // with its heading, the per-cent display and the story progress they read.
 #pragma once

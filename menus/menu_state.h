@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the menus carry from one frame to the next, in one record so that an
 // online game can save it and go back to it in one copy with the rest.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The music room: any of the six pieces on request. A piece's title and
 // picture show once the story has got far enough, or while it is playing.
 #include "shell/assets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Options: window mode and the two volumes. Volumes are heard at once; the
 // window mode applies from the next start. Leaving writes config.dat.
 #include "shell/assets.h"

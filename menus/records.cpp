@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records: the score table, the story completion, resetting the saved data,
 // and back. HighScores lists the fifteen rows of the table. Music 0 plays on
 // through both screens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // save.dat: sixteen little-endian 32-bit ints, story progress then the score table.
 #include "menus/save_file.h"
 #include "match/rules/match_model.h"

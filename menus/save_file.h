@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // save.dat: story progress and the fifteen-row score table.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The staff roll after the ending: the logo, then three credit lines, each
 // fading in and out on a fixed schedule of frames over music 5. The last line
 // stays until the player leaves; Ctrl leaves at once, Z or X once it has begun.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The staff roll's schedule, as pure rules the scene and its tests share.
 #pragma once
 

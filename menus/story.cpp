@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The story's picture pages: the opening before chapter 1, the losing ending
 // after a lost chapter and the ending after the sixth win. Z or X turns a
 // page, Ctrl skips the rest; music 4 plays under every set of pages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The story's picture pages, as data the scene and its tests read.
 #pragma once
 

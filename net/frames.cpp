@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frames of the shared game on this machine: every machine's keys as
 // known, the frames run ahead on predicted keys, running them again when a
 // key turns out otherwise, and confirming them once every key is known.

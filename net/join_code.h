@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The join code: made up by the host, typed by its players, never sent. A
 // newcomer proves it knows the code by answering the host's nonce with a
 // keyed hash of it; wrong answers from one address are counted and, past a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One pass of the loop in an online game: the keyboard, the network, the
 // frames to run again, the frames to confirm, then a new frame (or a wait),
 // and what the screen shows about the other machines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Online play: the room between the platform and the game. The frame loop
 // hands each pass to net_pass, which runs the frames it may (its own keys at
 // once, the others' predicted), goes back and runs them again when a real key

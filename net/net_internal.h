@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the parts of net/ share: every machine's keys as known here, the
 // host's events, the frames run but not yet confirmed, and the peers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The online lines are phrases from the data set (the `online` sheet, one a
 // cell) and names, addresses and codes drawn letter by letter from the
 // `glyphs` sheet. Both sheets are loaded the first time an online game draws.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the screen says about an online game: who sits where in the set-up,
 // the host's address and code for its players, who the game waits for, and
 // one line when a machine joins or leaves or the game ends.

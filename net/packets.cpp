@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Packet bytes both ways. The reader never trusts a length: it checks each
 // read against what is left, each value against its range, and that nothing
 // follows the last field.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The packets an online game sends over ENet: small, little-endian, each
 // starting with its kind and the protocol's version. A packet is read whole
 // or not at all: every field is checked against its range, and a packet that

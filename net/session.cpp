@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machines of an online game and what they say to each other. The host
 // lets newcomers in (or tells them why not), relays every machine's keys to
 // the others, decides when machines join and depart, and compares state

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/transport.h"
 #include <enet/enet.h>
 #include <arpa/inet.h>

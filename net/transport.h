@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ENet behind a handful of calls: the one place that knows it. Peers are
 // numbered by the transport; a number stays the peer's until it is gone.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edges that differ between the window (velmora) and the off-screen runner
 // (velmora-headless). The shared platform code calls these; each executable
 // links exactly one implementation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The off-screen back-end: keys from a script or standard input, frames to
 // PNG files on request, sound to a WAV file, as fast as the machine allows.
 #include "platform/backend.h"

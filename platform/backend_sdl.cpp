@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window back-end: an SDL2 window that shows the 640 x 480 frame scaled to
 // fit, the keyboard in DirectInput codes, the audio device that runs the mixer,
 // and the 60-frames-a-second pacing that every duration in the game counts on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Full screen under X without a window manager that knows full-screen windows:
 // SDL then believes its window covers the screen while X keeps it at its first
 // size, and the picture comes out cropped. There the window is sized by hand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window back-end's one piece of X: a full-screen window that covers the screen.
 #pragma once
 #include <SDL2/SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Blend rules, per drawn pixel with the picture's colour s and alpha sa:
 //   e = sa with transparency on, otherwise 255; s is first multiplied by the
 //   brightness / 255 per channel;

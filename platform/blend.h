@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The draw state (blend mode, parameter, brightness) and the loops that lay a
 // run of picture pixels over a run of screen pixels under it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The blend loops behind current_blend_span, open to the compositor's tests:
 // the plain loops state the rules, the vector loops must match them bit for bit.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The blend loops four or eight pixels at a time on the machine's vector unit. Every
 // channel gets a 16-bit lane, so the exact integer rules of the plain loops
 // (blend.cpp) carry over unchanged: no lane value passes 65025 before its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hash two machines compare before playing together: the same pictures,
 // sounds and music on both, byte for byte, whether they come from data.dat
 // or the data folder (the same way loads find them).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the game finds its data set and keeps config.dat and save.dat.
 // Started from a folder that holds data.dat or data/, that folder serves for
 // everything, as it always has. Otherwise an installed game takes its data

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame buffer and the two ways of putting a picture on it: straight
 // (top-left corner, unscaled) and placed by a point, scaled, rotated and mirrored.
 #include "platform/platform.h"

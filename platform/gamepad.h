@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gamepads through SDL's game-controller layer, plugged in and out at any
 // time. A pad acts as the keys it stands for: its state is merged into the
 // frame's key state, so every scene sees exactly what those keys would do.

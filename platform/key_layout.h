@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which game key a key of the player's keyboard gives. Keys count by their
 // place on the keyboard, whatever their labels, so the arrows, Ctrl and Shift
 // sit where they always do. The game's letters are the exception a German

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SDL scancodes to the DirectInput scan codes the game's key tables use, for
 // the whole keyboard. Keys with no DirectInput code (a few media keys) are left out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A peak limiter without look-ahead. The gain drops at once to what the
 // loudest channel of a frame needs, through a soft knee, so the first peak of
 // a burst is rounded rather than cut; it then holds for a little longer than

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The master bus limiter: keeps the sum of every playing sound inside full
 // scale without delaying it, so the sound stays in step with the frames.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mixer: every playing buffer, resampled to 48000 Hz by linear
 // interpolation, scaled by its sound's gain, summed, and kept inside full
 // scale by the master bus limiter.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The software mixer behind play_sound: 48000 Hz, stereo, 16-bit output.
 #pragma once
 #include <cstdint>

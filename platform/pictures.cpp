@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading pictures and cutting sheets into cells. Every file comes through the
 // stream layer, so a picture can live in the data folder or in its archive.
 //

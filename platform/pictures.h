@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture table shared by the loaders and the compositor. Pictures are
 // 0xAARRGGBB pixels kept for the whole run; a handle is an index into the table.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's only door to the machine: window, drawing, sound, keyboard,
 // random numbers and the archive settings. Every operation keeps the name the
 // game knows it by; nothing outside platform/ includes SDL, libpng or vorbis.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG bytes to 0xAARRGGBB pixels, any colour type, bit depth or interlacing.
 #pragma once
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG files through libpng. libpng reports errors by longjmp, so the functions
 // that call it hold no objects with destructors between setjmp and the calls:
 // every buffer is made by the caller first and passed down by pointer.

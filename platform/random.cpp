@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's random numbers: a 32-bit Mersenne Twister written out here, so a
 // seed gives the same sequence on every machine and standard library (replays
 // depend on it), and an unbiased reduction to 0..max by rejection.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files one run names: what it reads (a replay, a key script), what the
 // game keeps (config.dat, save.dat, the data set) and what it writes (a
 // record, a trace, pictures, sound). Before anything is opened for writing,

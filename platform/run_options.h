@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window choices the command line makes for one run; nothing stores them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two small data files of the working folder, and the one way the game
 // opens any data file for reading: only regular files, never in a way that
 // can block (a FIFO or a device named like a data file is no data file).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sampling a picture along a line. A turned draw spends most of its time here,
 // so processors with AVX2 read eight samples with one gather.
 #include "platform/sampling.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a picture along a line of samples, for turned and scaled draws.
 #pragma once
 #include <cstdint>

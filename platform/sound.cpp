@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound operations the game calls, and the list of sounds started this frame.
 #include "platform/platform.h"
 #include "platform/sound_bank.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loaded sounds and their playback buffers. The sound operations run on the
 // game thread, the mixer on the audio device's thread: every field a playing
 // buffer reads is changed only under the audio lock, and a stopped buffer

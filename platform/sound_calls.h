@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound operations as calls that can be held back. An online game runs
 // some frames more than once and some before they are certain: it takes the
 // calls through the hook and decides which reach the mixer, and when.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ogg Vorbis decoding from memory: whole files for short sounds, chunks for
 // music that is decoded while it plays. Every file comes out as stereo.
 #include "platform/sound_bank.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which sounds were started this frame, by file stem, for the state trace.
 #pragma once
 

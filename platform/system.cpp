@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Life of the library, the window settings and the frame hand-over to the back-end.
 #include "platform/platform.h"
 #include "platform/backend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A handful of records is enough: one frame turns only a few different small
 // pictures, and they are replaced in turn.
 #include "platform/turned_sprites.h"

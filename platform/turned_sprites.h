@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small turned pictures kept as their samples. Many effects draw the same
 // small picture at the same turn and scale in one frame (every gem spins with
 // the match clock), and for a draw the screen does not clip, the samples

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The asset table: one Loading step a frame, in this order, never reordered.
 #include "shell/assets.h"
 #include "shell/fade.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every picture, sheet cell, sound and piece of music, held by handle for the
 // whole run. Filled by the Loading scene one step a frame; -1 = not loaded.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window game's command line: window mode for this run, the working
 // folder, records and replays, sharp pixels, help and version.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/fade.h"
 #include "shell/assets.h"
 #include "shell/shell_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fade and menu habits every fading scene shares.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's spine: start-up, one pass of the loop per frame, shutdown.
 #include "shell/frame_loop.h"
 #include "shell/assets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program: start-up, the frame loop and shutdown. Both executables call it.
 #pragma once
 

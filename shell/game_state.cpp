@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records that make up the state, one copy each way. Every record holds
 // only 4- and 8-byte numbers (and bytes) laid out without padding, so their
 // bytes on a little-endian machine are the shared form itself.

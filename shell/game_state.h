@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole state a frame's step changes, as one block of bytes: saved before
 // the frames an online game may have to run again, put back to go back to
 // them, hashed to compare machines and sent to a machine that joins. Pictures,

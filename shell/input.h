@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard tables: DirectInput scan codes, pressed = first frame down.
 #pragma once
 #include "shell/shell_state.h"

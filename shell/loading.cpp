@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first scene of every run: one asset step a frame behind the sliding
 // loading picture, then a fade to black into the Title.
 #include "shell/assets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An online game's frame: the host's events, the one key state built from
 // the machines' keys, the scene steps, then whose keys the next frame takes.
 #include "shell/online_rules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of an online game that are part of the game itself, so every
 // machine runs them alike on the shared state: whose keys a frame takes, who
 // sits where, what joining and leaving do to the set-up, and where the game

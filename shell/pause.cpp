@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pause: an overlay over a frozen match with two choices, resume or
 // abandon. It has no fade of its own and leaves the match's state untouched.
 #include "shell/assets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording keys as they are read, and feeding them back in a replay. The frame
 // loop hands every frame's keys to keys_read_hook; pass k of the loop reads the
 // keys of frame k, so both directions simply count the passes.

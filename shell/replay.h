@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records of a run's keys and their replay. A record is a key script (the one
 // velmora-headless --keys reads) headed by comment lines with the game's version
 // and the data files as the run found them, and closed by "# end N", the run's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One step per scene: update and draw one frame. A step leaves by assigning scene.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // config.dat is replaced whole: a temporary file is written, flushed and
 // renamed over the old one, so a crash never leaves a half-written file; one
 // the player made read-only is kept. Settings fail silently: the game goes on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // config.dat: window mode and the two volumes, three little-endian ints.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/shell_state.h"
 
 // Everything 0 but the scene (Loading) and the fade (fully bright).

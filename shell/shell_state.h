@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shell variables every scene shares; defined once in shell_state.cpp.
 #pragma once
 

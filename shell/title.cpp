@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Title: the hub every other scene returns to. Each visit fades in from
 // black, resets the whole game set-up and starts the title music afresh.
 #include "shell/assets.h"

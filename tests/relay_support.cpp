@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "relay_support.h"
 #include "test_support.h"
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test relay (tools/relay/udp-relay) between a test's machines on
 // loopback: started in front of a server port, it says where to send.
 #pragma once

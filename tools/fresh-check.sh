@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Proves the README's test command on a fresh machine: a minimal Debian 12
 # root made with debootstrap, a clean clone of the current commit inside it,
 # and the command run there as a new user would run it.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and starts the game from the packed data set.
 set -e
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the build and the tests need on a Debian 12 machine.
 set -e
 here=$(dirname "$0")

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Soak: N free battles of four computer seats through velmora-headless, each
 # with a random level, stage, music, characters and colours (shared colours
 # happen often). Every run first leaves the Title for the set-up and comes

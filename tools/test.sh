@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything with AddressSanitizer and UBSan and runs the whole test suite.
 set -e
 cd "$(dirname "$0")/.."

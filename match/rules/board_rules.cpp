@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "match/rules/board_rules.h"
 
 int bracket_distance(const Board& cells, int col, int row, int dir, int owner) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of the board as pure functions over a board value: which pieces a
 // stone brackets, which cells a side may choose, and when one side owns all.
 // No sounds, effects or match state: placement, the turn flow, the computer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A computer seat plays on fixed frames of its turn, so a watcher sees it
 // think: the skill decision at 30, then either a skill (chosen at 60, used
 // at 120) or a cell (scores at 60, pruning at 120, the pick at 180). The

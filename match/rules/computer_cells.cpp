@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computer's cell choice: pruning by level, then a biased random pick
 // among the cells that turn the most. Pure functions of the scores, the
 // level and the random source.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "match/rules/match_model.h"
 #include "match/view/effects.h"
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state of a match: board, seats, sides and the match-wide values.
 // Declared here, defined once in match_model.cpp.
 #pragma once

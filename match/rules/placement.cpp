@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Putting a stone down. The board changes at once; the gems it sends change
 // hit points and charge only when they reach the seats' panels, so every random
 // draw here (two per gem) comes in the order the gems are sent.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Phase 2 of a turn: the marks, a human seat's keys, the skill box, the
 // timeline of a skill turn and the turn clock.
 #include "match/rules/board_rules.h"

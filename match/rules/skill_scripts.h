@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start and frame rule of every skill, for the table in skills.cpp.
 // A start runs on frame 60 of the skill turn, a frame rule on every later
 // frame until it ends the script with match_phase 3.

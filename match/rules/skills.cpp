@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The skills' scripts, one row per skill: a start on frame 60 of the skill
 // turn and a rule for every later frame. The rules themselves live in
 // skills_adding.cpp and skills_changing.cpp.

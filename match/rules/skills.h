@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The skills' own scripts, dispatched by skill number from the play phase.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Skills that add: stones placed or written, charge, and turns taken from the
 // next seat or given to the acting one.
 #include "match/rules/board_rules.h"

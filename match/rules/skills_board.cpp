@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "match/rules/skills_board.h"
 #include "match/rules/placement.h"
 #include "match/view/effects.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the skills' scripts share: the slide step, the pile of a column, the
 // exchange of two sides' pieces, the cell scan, and the ways a skill changes
 // one cell with the effects that show it.

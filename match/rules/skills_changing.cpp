@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Skills that change what stands: slides, removals, exchanges between sides
 // and the reset of the board.
 #include "match/rules/board_rules.h"

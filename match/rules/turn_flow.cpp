@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The turn cycle around play: set-up of a turn (phase 1), and its resolution,
 // hand-over and end test (phase 3). Play itself is in play_phase.cpp.
 #include "match/rules/turn_flow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Phases 1 to 3 of a match: turn set-up, play, resolution and hand-over.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The match screen's own layers: stage, turning background, border, board,
 // screen frame, status panels, story score and result portraits.
 #include "match/view/board_view.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing of the match screen around the phases and the effect passes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The look of every effect kind: blend, anchor, scale and turn.
 #include "match/view/effect_drawing.h"
 #include "shell/assets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How each effect kind looks; the pool's passes call this with the record's
 // alpha of this frame and its picture's size.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The effect pool: spawning, the per-frame movement and each kind's rule,
 // the gems' flight with the damage and charge they deliver, and remove_piece.
 #include "match/view/effects.h"

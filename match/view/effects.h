@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The effect pool: every transient picture of a match, and the gems that
 // carry damage and charge to the seats' panels.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Match scene's frame: fades, set-up, the countdown, the turns (phases
 // 1 to 3 live in match/rules), the end count with the winner, the result
 // wait and leaving.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Match scene around the turns: set-up, countdown, the end count, the
 // winner, the result and leaving. The scene step itself is match_step (shell/scenes.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The story talk over the board: the player's character on the left, the
 // chapter's keeper on the right, a window below them and one or two lines a
 // page. talk_step 0..99 runs the talk before a match (fade-in, pages,

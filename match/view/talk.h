@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The story talk before and after a match, driven by talk_step.
 #pragma once
 

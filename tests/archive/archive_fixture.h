@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small folders and archives made on the spot, and the plain bytes of an
 // archive for tests that break it on purpose.
 #pragma once

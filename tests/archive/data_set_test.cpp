@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built data set: data.dat holds exactly the data folder, and the game
 // looks the same run from either.
 #include "archive/archive_table.h"

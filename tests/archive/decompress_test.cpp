@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/decompress.h"
 #include "archive_fixture.h"
 #include "tools/archive/compress.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every input that ever crashed a fuzzer, replayed (under the sanitizers in CI):
 // corpus/archive-* through the archive reader, corpus/block-* through the
 // decompressor and the compressor's round trip.

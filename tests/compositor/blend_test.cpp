@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures.h"
 #include "platform/blend_kernels.h"
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers for the compositor tests: a known screen and in-memory pictures.
 #pragma once
 #include "platform/platform.h"

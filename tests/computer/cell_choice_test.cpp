@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pruning by level and the pick, as pure functions of the scores.
 #include "fixed_draws.h"
 #include "match/rules/computer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The skill decision of frame 30 and the skill choice of frame 60, on fixed
 // draws: what is decided, and which draws are made in which order.
 #include "fixed_draws.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A random source for the computer's rules: hands out a fixed sequence and
 // records the maximum of every draw, so a test can check the order of draws.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A computer seat's turn frame by frame: nothing happens but on its frames,
 // a cell is scored, pruned and picked, a skill is used as X uses it, a skill's
 // target follows, and a seat with nothing to do passes quickly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One free battle of four computer seats through velmora-headless, from the
 // Title to the result and back: every turn is played on the computer's own
 // frames, the match ends with a winner, and save.dat is stored.

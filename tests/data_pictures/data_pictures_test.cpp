@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generated pictures: every file the game loads is there with the size its
 // sheet grid needs, the generator gives the same bytes every time, refuses
 // broken text files, and the game loads the whole set.

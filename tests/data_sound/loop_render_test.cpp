@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rendering a composed song: the intro ends exactly at the loop position, and
 // the loop body's end flows into its start, so a looping play never jumps.
 #include "tools/datagen/sound/composer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generated sounds and music as the game will load them: every file
 // decodes whole, effects are audible, even and unclipped, and each piece of
 // music loops from its end to its loop position without a step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each program's man page keeps up with its --help: every option the program
 // prints is described under OPTIONS, and every option described there is one
 // the program still prints. The options are read from the programs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-archive with names the reader could not give back, read errors and
 // links in the way: pack refuses (one line naming the file) or every byte
 // comes back as it went in.

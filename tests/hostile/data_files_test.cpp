@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures, sounds and archives in hostile states: the game never blocks on
 // them, never runs out of memory over them, and a file it cannot use is an
 // absent asset. Archives are looked for only below the working folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-headless with outputs it cannot write or may not write, and key
 // scripts and records it cannot use: a non-zero exit, one line naming the
 // file, and no file touched.

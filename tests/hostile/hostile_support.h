@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running the game and its tools against hostile files: commands with a time
 // limit, an unprivileged user for the permission cases, and folder snapshots
 // that show whether anything was touched.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // save.dat and config.dat in hostile states: the game never blocks on them,
 // never stores over what it could not read or may not replace, and never
 // writes through a link; one line on standard error tells of a save problem.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the data set and the player's two files are taken from, as a pure
 // rule over the start folder, the program's folder and the environment.
 #include "platform/data_paths.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pad through SDL's game-controller layer, played by a virtual joystick:
 // its buttons and stick reach the frame's key state as the keys they stand
 // for, and the frame loop's key counts see a press exactly as a key's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installed game: cmake --install into a scratch prefix, then the
 // installed programs run from folders that have nothing to do with it.
 #include "test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys by place, except the game's letters, which also follow their labels on
 // layouts that move them.
 #include "platform/key_layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real game in a window on a virtual display whose keyboard is switched,
 // while the game runs, to a German layout's letters: the key labelled Z sits
 // where Y is. Pressing it (with X) at the Title must still confirm, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One release, named alike everywhere: the game's version (shown by --version
 // and written into every record), the package's changelog and the
 // software-centre listing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bracketing, marks and the one-side rule, on board values alone.
 #include "match/rules/board_rules.h"
 #include "match_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "match_fixture.h"
 #include "match/rules/turn_flow.h"
 #include "match/view/effects.h"

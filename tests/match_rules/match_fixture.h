@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up for the rules tests: a match model in a known state, boards
 // drawn as text, and a frame driver for the turn phases.
 #pragma once

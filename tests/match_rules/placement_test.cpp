@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // place_stone: the board, the gems and bursts it sends in their order, the
 // random draws behind them and the story score.
 #include "match/rules/placement.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // save.dat: its bytes, short and long files, the score and progress rules,
 // and a Store that dies half-way.
 #include "match/rules/match_model.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The turn cycle driven frame by frame: set-up, keys, clock, time-up,
 // resolution, hand-over and the end test.
 #include "match/rules/turn_flow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sounds of a turn, in the order they start, read back from the sound log
 // with the effects of the built data set loaded.
 #include "match/rules/placement.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The match screen's layers, checked on the pixels of one frame drawn with
 // small solid pictures of known colours.
 #include "match_fixture.h"

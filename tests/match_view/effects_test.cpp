@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The effect pool: spawning, movement rules, each kind's timings, the gems'
 // delivery and remove_piece.
 #include "match_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "match_fixture.h"
 #include "test_support.h"
 #include "match/rules/match_model.h"

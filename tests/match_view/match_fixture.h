@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // In-process match driving for the presentation tests: the state a set-up
 // scene leaves, and frames run the way the loop runs them.
 #pragma once

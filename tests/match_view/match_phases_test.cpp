@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Match scene around the turns: fade-in and set-up, countdown, the end
 // count and the winner, the result wait, leaving, and the pause in between.
 #include "match_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A free battle reached through the menus of velmora-headless: while the
 // match runs, every match field of the state trace is there and follows it.
 #include "test_support.h"

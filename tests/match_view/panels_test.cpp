@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seat panels and the story score as the data set draws them: every
 // label and every digit shows whole (no portrait, result picture or other
 // label lies over any of its pixels), on all four seats, in play and on the

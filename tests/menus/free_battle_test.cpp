@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The free-battle set-up: seat counts, characters, colours, leaving, and the
 // starting position and side links it hands to the match.
 #include "menu_runs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key hints drawn into the pictures, measured on the screen as the game
 // composes it: their letters stand out from what lies behind them by at
 // least 4.5 to 1 (the contrast asked of small text for reading).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Driving the menus through velmora-headless: key scripts, the frames at which
 // each scene is ready for input, and reading the trace by frame number.
 #pragma once

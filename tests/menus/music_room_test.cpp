@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The music room: locked titles, Z revealing and playing a piece, and every
 // piece fading out with the screen on leaving.
 #include "menu_runs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Options: the held-key repeat, the volumes heard at once, the ready tick,
 // and config.dat written on leaving.
 #include "menu_runs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pause over a running match, and a whole free battle of two keyboard
 // seats from the Title through the match and back.
 #include "menu_runs.h"

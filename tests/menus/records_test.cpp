@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records and high scores: the completion, the reset, the score table, and
 // music 0 playing on through both screens.
 #include "menu_runs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Title: entry actions, the menu keys, the fades and leaving.
 #include "menu_runs.h"
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Machines that go: a guest killed in a match becomes a computer seat and
 // the others play on alike; the host killed ends the game for its guests,
 // which say so, keep the record and leave their files as they were.

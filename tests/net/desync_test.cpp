@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fault on one machine is caught: a bit of its state flipped by the test's
 // hook shows in the next state hash, and every machine stops with a line;
 // the players keep a record that replays the game as it should have gone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No felt delay: on its own turn a player's key acts on the very frame it
 // goes down on that player's own screen, as offline, though the host is
 // 100 ms away. Paced at 60 frames a second (the one online test that is),

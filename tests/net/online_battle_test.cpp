@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole free battles online: two and four machines and a watcher, on a
 // clean line and on one of 100 ms round trip with 20 ms jitter and 2 % loss.
 // Every machine's trace holds the same frames, and a machine's record

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Machines of an online game for the tests: each a velmora-headless in a
 // folder of its own, talking on loopback (through the test relay when a test
 // wants a bad line), with traces, records and a log to look at afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The online packets: every kind reads back as written; anything short, long,
 // of another version or out of range is refused whole; names are cleaned.
 #include <gtest/gtest.h>

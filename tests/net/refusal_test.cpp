@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Who gets in and who is put out: a wrong code, another version, another data
 // set and a garbled greeting are refused with a line on both sides; wrong
 // codes from one address are stopped after a few a minute; a machine let in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test's own ends of the relay: an echo server and its clients on
 // loopback, all served from the test's thread, with what each end received.
 #pragma once

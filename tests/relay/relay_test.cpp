@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test relay between an echo server and its clients on loopback: what
 // goes through arrives whole, and the faults it is asked for happen at about
 // the asked rates, from its seed, and never when not asked for.

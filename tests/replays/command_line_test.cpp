@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window game's command line, which it reads before opening any window.
 #include "replay_runs.h"
 #include "shell/command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real game on a virtual X display of a chosen size: starting it, typing
 // into it with xdotool, and grabbing what the screen shows.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Online in the real window: two games on two virtual displays, one hosting
 // and one joining on loopback, play the first turns. The host's screen shows
 // the joined player in the set-up, the guest's move, and "Waiting for" while

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records of driven runs and their replays off-screen: the same frames, the
 // same trace, the player's files untouched, and records cut short.
 #include "replay_runs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folders and files for the record and replay tests.
 #pragma once
 #include "test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real window on a virtual X display: a run recorded there replays
 // off-screen frame for frame, a replay shown there touches no file, F12 keeps
 // the frame on screen, and the picture fills the screen or window it is given.

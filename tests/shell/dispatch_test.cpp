@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame loop's three dispatch reads: a step that starts a match or pauses
 // it has the next step run in the same frame.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame loop and the Loading scene, seen through the off-screen runner.
 #include <gtest/gtest.h>
 #include "test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game state as one block: frames run again from a saved state give the
 // same state byte for byte, draw nothing and make the same sound calls.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The off-screen runner's command line and key scripts.
 #include <gtest/gtest.h>
 #include <algorithm>

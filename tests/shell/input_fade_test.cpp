@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard tables and the fade conventions, called directly.
 #include <gtest/gtest.h>
 #include "shell/fade.h"

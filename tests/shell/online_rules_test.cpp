@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The online game's own rules, frame by frame in this process: who sits
 // where as machines come and go, whose keys a frame takes, and the pause.
 #include <gtest/gtest.h>

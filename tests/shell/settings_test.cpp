@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // config.dat: missing, short, over-long, hand-edited and unwritable cases.
 #include <cstdlib>
 #include <gtest/gtest.h>

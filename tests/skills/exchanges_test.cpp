@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Skills that change owners or clear the board by a scan: the colour
 // exchanges, the two drawn sides, random owners, random removals and the
 // reset of the board.

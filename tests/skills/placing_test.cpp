@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Skills that put pieces on the board or take them off by a fixed or drawn
 // plan: random stones, columns, centre and corners, piles, the fill, the
 // ring, falling stars and the neutral spiral.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A skill in the whole game, read from velmora-headless's state trace: seat 0
 // plays character 1 and rests (skill 3, free) on its first turn.
 #include "test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Set-up for the skill tests: a match of keyboard seats in a known state,
 // boards drawn as text, the data set's sound effects loaded so the sounds a
 // frame starts can be read back, and a frame driver that keeps a trace.

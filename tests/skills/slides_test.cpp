@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The slide step and the five sliding skills: eight steps 10 frames apart
 // bring every piece against the side, the pieces behind a gap together.
 #include "match/rules/skills_board.h"

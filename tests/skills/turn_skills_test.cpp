@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Skills that act on turns and charge: the rest, the lost turn of skills 4
 // and 5, the extra moves of skill 12, and a hurried clock while aiming.
 #include "match/view/effects.h"

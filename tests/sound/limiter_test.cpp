@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The master bus limiter: loud bursts stay inside full scale with one smooth
 // gain, and everything below its threshold passes untouched.
 #include "ogg_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small Ogg Vorbis files made on the spot for the sound tests.
 #pragma once
 #include <functional>

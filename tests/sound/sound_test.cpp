@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound operations and the mixer, on Ogg files made for each test.
 #include "ogg_fixture.h"
 #include "platform/mixer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The staff roll: its schedule of pictures and the keys that leave it.
 #include "story_fixture.h"
 #include "match/rules/match_model.h"

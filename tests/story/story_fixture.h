@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // In-process story runs: the whole frame loop's scene dispatch with chosen
 // keys, and the states the story's scenes hand each other.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Story scene: its pages, keys and fades, and the three ways it hands
 // the run on (to chapter 1, back to the Title, on to the staff roll).
 #include "story_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The talk before and after story matches: pages walk the chapter scripts
 // line by line, with second lines, skipped lines and forced speakers.
 #include "story_fixture.h"

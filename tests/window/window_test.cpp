@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real game in a window on a virtual X display, ended the two ways a
 // player ends it: Alt+F4 on the keyboard, and the window's close button.
 #include "test_support.h"

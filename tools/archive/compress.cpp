@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/archive/compress.h"
 #include "archive/archive_format.h"
 #include "archive/decompress.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The packer's compressor: a hash-chain match finder writing the token format
 // that archive/decompress.h reads.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-archive: packs a folder into an archive, and lists, extracts or
 // prints what an archive holds, with the game's own reader.
 #include "tools/archive/pack.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The packer: writes a folder as one archive file that the data layer reads
 // in the folder's place.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the whole data set through the data layer: from the folder, from
 // the folder with the archive search looking first (the game's own way when
 // there is no data.dat), and from data.dat. Then the decompressor's speed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compositor on the layers of a busy match frame. Presenting the frame is
 // the back-end's business and is not measured here.
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One computer turn's thinking: the skill decision, the scores, the pruning
 // and the pick, on a mid-game board of four seats. Argument: the level; on
 // the second board level 4 leaves nothing, so the pruning runs again a level down.

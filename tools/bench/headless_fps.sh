@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Frames per second of velmora-headless playing a free battle of four
 # computer seats with drawing and without a trace: the run is timed over a
 # fixed number of frames (loading, the menus, then the match and its result).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Loading scene's 143 steps over the generated data set, one step per
 // frame as the game runs them (Arg 1: the next step starts on the next 60 Hz
 // tick) or back to back (Arg 0). Counters: the slowest step and its number,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The heaviest match frame (full board, turning background at full opacity,
 // 1000 live effects, four panels) and the effect pool's first pass over
 // 1000 gems. Pictures come from the generated data set; when it is missing,

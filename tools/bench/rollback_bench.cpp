@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What going back costs an online game: the size of the saved state, saving
 // and restoring it, and running 8 frames again without drawing, from the
 // middle of a four-computer battle of the generated data set (the busiest

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generator's two halves, called by main in this order.
 #pragma once
 #include <string>

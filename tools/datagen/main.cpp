@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-datagen TEXT_DIR OUT_DIR: writes the whole data folder.
 // velmora-datagen --icons OUT_DIR: the desktop icons for installing.
 #include "tools/datagen/datagen.h"

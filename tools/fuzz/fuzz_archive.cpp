@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer: the archive reader on archives of any shape.
 #include "tools/fuzz/fuzz_inputs.h"
 #include <unistd.h>

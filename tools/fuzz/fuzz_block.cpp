@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer: the decompressor on any block, and the compressor's round trip.
 #include "tools/fuzz/fuzz_inputs.h"
 

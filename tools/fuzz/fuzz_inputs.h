@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the fuzzers do with one input, shared with the regression tests that
 // replay every input that ever crashed them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer: the online game's packet reader on packets of any shape.
 #include "tools/fuzz/fuzz_packet_input.h"
 

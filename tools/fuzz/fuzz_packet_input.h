@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the packet fuzzer does with one input, shared with the test that
 // replays every input that ever crashed it (tests/net/corpus/packet-*).
 #pragma once

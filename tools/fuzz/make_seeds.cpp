@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make_fuzz_seeds DIR: small well-formed inputs for the fuzzers to start from:
 // archives of every version as plain bytes (archive-*), blocks (block-*) and
 // one online packet of every kind (packet-*).

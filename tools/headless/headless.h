@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The off-screen runner's settings, filled from its command line.
 #pragma once
 #include <cstdio>

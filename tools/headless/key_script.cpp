@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/headless/key_script.h"
 #include "platform/safe_file.h"
 #include <cstdio>

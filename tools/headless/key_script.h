@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key scripts: "F KEY..." or "F1-F2 KEY...", '#' starts a comment.
 #pragma once
 #include <cstddef>

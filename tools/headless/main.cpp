@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-headless: the game without a window, for tests, bots and pictures.
 #include "tools/headless/headless.h"
 #include "platform/data_paths.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runner in an online game: its keys are asked for by shared frame
 // number, and its trace holds each frame once it is confirmed (all machines'
 // keys known), so every machine's trace comes out the same line for line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/headless/headless.h"
 #include "tools/headless/trace.h"
 #include "shell/frame_loop.h"

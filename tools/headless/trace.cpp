@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/headless/trace.h"
 #include "shell/assets.h"
 #include "shell/shell_state.h"

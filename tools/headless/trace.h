@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state trace: one JSON object per frame, after the scene steps.
 #pragma once
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // udp-relay: a bad network on loopback for the online tests. It stands
 // between the game's machines, forwards datagrams both ways and delays,
 // jitters, drops, duplicates and reorders them from a fixed-seed generator.

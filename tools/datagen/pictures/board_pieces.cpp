@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pieces on and around the board: stones, blocks, gems, bursts, the board's
 // glowing grid, the cursor, and the digits of every number the game shows.
 #include "tools/datagen/pictures/picture_set.h"

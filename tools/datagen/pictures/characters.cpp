@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seven characters: Ilse the lamplighter (0, the player's) and the six
 // keepers of the story's chapters. Each is drawn once as a standing figure
 // facing right; the portrait is a close crop of the same figure on a card,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window icon at the sizes desktops look for, drawn from the same vector
 // art as data/img/icon.png, so no size is a blurred copy of another.
 #include "tools/datagen/datagen.h"

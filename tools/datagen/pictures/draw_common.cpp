@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/datagen/pictures/draw_common.h"
 #include "tools/datagen/pictures/png_write.h"
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing helpers shared by every picture of the data set: canvases, saving,
 // the palette, deterministic noise, shape marks, glows and text.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The skills' pictures. Fire, the river and the sky bodies are added onto the
 // board (bright on black); leaves, the house spirit and the panel marks are
 // laid over it with their transparency.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of the data set and the drawing functions that make them,
 // grouped by the file that holds them.
 #pragma once

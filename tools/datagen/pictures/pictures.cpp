@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture half of the generator: every file of data/img, its exact size
 // and how its pixels are stored. docs/data-set.md lists the same table with
 // each picture's use.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/datagen/pictures/png_write.h"
 #include <cstdio>
 #include <algorithm>

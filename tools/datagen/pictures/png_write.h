@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small PNG writer with fixed settings, so the same pixels always give the
 // same file: no time stamp, no text chunks, one IDAT, zlib level 6; a palette
 // when the picture has at most 256 colours.

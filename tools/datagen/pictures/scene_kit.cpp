@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/datagen/pictures/scene_kit.h"
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pieces of scenery shared by the title, the stages, the story pages and the
 // music room: skies, the moon in its phases, Velmora's glass houses, garden
 // hedges, lanterns, stained-glass rosettes and gold frames.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screens' own pictures: title, frames, the talk window, banners, the
 // result marks, the loading picture and the window icon.
 #include "tools/datagen/pictures/picture_set.h"

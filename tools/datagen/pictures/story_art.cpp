@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Illustrations: the three board stages, the story's pages and the music
 // room's pictures. Scenes are drawn in a 400 x 400 space and scaled to fit.
 #include "tools/datagen/pictures/picture_set.h"

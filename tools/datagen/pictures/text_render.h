@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lines of text drawn with pango into picture cells, from the fonts of the
 // game's font packages only (a private font set, so results do not depend on
 // what else the machine has installed).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/datagen/pictures/picture_set.h"
 #include "tools/datagen/pictures/text_render.h"
 #include <cmath>

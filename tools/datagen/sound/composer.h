@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small procedural composer. A song is a key, a metre and a chord for every
 // stretch of bars; parts are filled from short pattern strings (bass, chords,
 // arpeggios, drums) and from seeded motifs (melodies). Bars count from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The handful of gestures most sound effects are built from: a gliding tone, a
 // struck bell, a band of noise whose centre glides, a pitch-dropping thump and
 // a water bubble. Each adds into a buffer at a time in seconds.

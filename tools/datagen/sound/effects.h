@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 27 sound effects of the game, by file stem, and how each is made.
 #pragma once
 #include "tools/datagen/sound/synth.h"

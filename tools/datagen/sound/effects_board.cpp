@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stones set and turned, gems landing, blows, a seat going out, the bomb and
 // the skill cut-in.
 #include "tools/datagen/sound/effect_voices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Menu cursor and confirm, story text, the countdown, the turn clock and the
 // gong that opens and closes a match.
 #include "tools/datagen/sound/effect_voices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sounds that start the characters' skills: cats, sleep, spirits, water,
 // wind, fire, earth, stars and the final reset.
 #include "tools/datagen/sound/effect_voices.h"

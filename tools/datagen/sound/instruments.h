@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The band that plays the game's music: a few synthesised instruments and a
 // drum kit, each rendering one note at a time into a mono buffer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six pieces of music, by number: what each plays and how it is built.
 #pragma once
 #include "tools/datagen/sound/composer.h"

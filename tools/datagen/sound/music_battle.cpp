@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The battle pieces: a light first stage, a tenser second and the final battle.
 // A story chapter lasts minutes, so each loop body runs well over a minute:
 // the theme, a second section in another key area with another lead and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calm pieces: the title theme, the story pages and the ending. Each loop
 // body runs well over a minute and has a second section in another key area
 // and another colour of sound, so a long stay on one screen does not wear it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes samples as an Ogg Vorbis file. A fixed serial number and quality make
 // the bytes depend on the samples alone.
 #pragma once

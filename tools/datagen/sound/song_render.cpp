@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns a composed song into samples. The loop body is rendered on a circle:
 // a note ringing past the body's end carries on at the body's start, and the
 // reverb runs round the body twice so its tail at the end is the one the start

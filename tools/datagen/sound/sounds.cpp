@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound half of the data set: the effects into se/, the music into bgm/.
 #include "tools/datagen/datagen.h"
 #include "tools/datagen/sound/effects.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building blocks of every generated sound: a fixed-seed noise source, table
 // oscillators, envelopes, filters and a few whole-buffer helpers. Everything
 // here is plain arithmetic, so the same code gives the same samples every run.
