@@ -38,6 +38,8 @@ uint64_t data_set_hash_value() { return data_hash; }
 
 // ---- options
 
+bool online_play_built(std::string&) { return true; }
+
 bool parse_net_address(const std::string& text, std::string& address, int& port, std::string& error) {
     size_t colon = text.rfind(':');
     address = colon == std::string::npos ? text : text.substr(0, colon);

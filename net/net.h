@@ -36,6 +36,11 @@ std::string clean_player_name(const std::string& text);
 // The login name, for --name's default.
 std::string login_name();
 
+// False with a one-line reason when this build has no online play at all:
+// both command lines refuse --host, --join and --watch with it, before
+// anything is written.
+bool online_play_built(std::string& why);
+
 // Opens the port (host) or starts connecting (guest, watcher) and hooks the
 // frame loop; the host prints its addresses and code. Call before game_main.
 // False with a one-line reason.

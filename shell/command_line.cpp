@@ -117,6 +117,10 @@ int velmora_main(int argc, char** argv) {
         puts("velmora " VELMORA_VERSION);
         return 0;
     }
+    if (line.net.role != NET_OFFLINE && !online_play_built(error)) {
+        fprintf(stderr, "velmora: %s\n", error.c_str());
+        return 2;
+    }
     // files named here are taken from where the game was started, before --dir
     clear_run_files();
     ReplayFile replay;

@@ -101,8 +101,11 @@ TEST(CommandLine, ARunThatNeverStartsKeepsTheOldRecord) {
     struct Case {
         const char* name;
         const char* options;
+        bool online;
     };
-    for (const Case& c : {Case{"offline", ""}, Case{"hosting", "--host 0 --code K7QZ2M "}}) {
+    for (const Case& c : {Case{"offline", "", false}, Case{"hosting", "--host 0 --code K7QZ2M ", true}}) {
+        // a build without online play refuses to host before this point (tests/no_online)
+        if (c.online && !VELMORA_ONLINE_BUILT) continue;
         SCOPED_TRACE(c.name);
         std::string dir = replay_folder(std::string("command_line_old_record_") + c.name);
         write_file(dir + "/old.rec", "an evening's match");

@@ -29,6 +29,7 @@ static bool parse_count(const char* text, int& value) {
 static bool parse_online_argument(const std::string& arg, int argc, char** argv, int& i, std::string& error) {
     NetOptions& net = headless.net;
     if (arg == "--host" || arg == "--join" || arg == "--watch") {
+        if (!online_play_built(error)) return false;
         if (headless.online) {
             error = "--host, --join and --watch exclude each other";
             return false;

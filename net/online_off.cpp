@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Online play for a build without it (VELMORA_ONLINE=OFF): the rest of net/
+// and ENet are left out, and this file answers for them. Nothing here ever
+// hooks the frame loop; the command lines refuse --host, --join and --watch
+// before they get this far.
+#include "net/net.h"
+
+void (*confirmed_frame_hook)(int frame) = nullptr;
+bool (*local_keys_hook)(int frame, unsigned char* keys) = nullptr;
+int net_test_flip_frame = 0;
+
+bool online_play_built(std::string& why) {
+    why = "this build has no online play";
+    return false;
+}
+
+// The options are taken as they stand: the refusal above is what the player sees.
+bool parse_net_address(const std::string& text, std::string& address, int& port, std::string&) {
+    address = text;
+    port = DEFAULT_PORT;
+    return true;
+}
+
+bool parse_join_code(const std::string& text, std::string& code) {
+    code = text;
+    return true;
+}
+
+std::string clean_player_name(const std::string& text) { return text; }
+std::string login_name() { return "player"; }
+
+bool net_start(const NetOptions&, std::string& error) { return online_play_built(error); }
+void net_stop() {}
+int net_exit_status() { return 0; }
+
+NetView net_view() { return NetView{false, false, false, false, "", "", "", -1, "", ""}; }
+void net_tick_message() {}
+const char* net_slot_name(int) { return ""; }
