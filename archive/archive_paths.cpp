@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/archive_paths.h"
+#include "platform/file_system.h"
 #include <algorithm>
-#include <cerrno>
-#include <unistd.h>
 #include <vector>
 
 DoubleByteRule double_byte_rule_of(int code_page) {
@@ -137,12 +136,9 @@ bool make_full_path(const char* path, const char* cwd, DoubleByteRule cwd_rule, 
 }
 
 bool make_full_path(const char* path, FullPath& out) {
-    std::vector<char> cwd(4096);
-    while (!getcwd(cwd.data(), cwd.size())) {
-        if (errno != ERANGE || cwd.size() > (1u << 20)) return false;
-        cwd.resize(cwd.size() * 2);
-    }
-    return make_full_path(path, cwd.data(), DOUBLE_BYTE_NONE, out);
+    std::string cwd = current_folder();
+    if (cwd.empty()) return false;
+    return make_full_path(path, cwd.c_str(), DOUBLE_BYTE_NONE, out);
 }
 
 std::string loose_file_path(const char* path) {

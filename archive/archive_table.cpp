@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/archive_table.h"
-#include "platform/safe_file.h"
+#include "platform/file_system.h"
 #include <cstring>
 #include <set>
 #include <string_view>

@@ -5,7 +5,7 @@
 #include "archive/stream.h"
 #include "archive/archive_table.h"
 #include "archive/decompress.h"
-#include "platform/safe_file.h"
+#include "platform/file_system.h"
 #include <algorithm>
 #include <climits>
 #include <cstring>

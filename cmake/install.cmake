@@ -16,7 +16,12 @@ if(TARGET velmora-datagen)
   install(DIRECTORY ${DESKTOP_ICONS}/hicolor DESTINATION share/icons)
 endif()
 
-install(TARGETS velmora velmora-headless velmora-archive RUNTIME DESTINATION ${VELMORA_BINDIR})
+# (a build that leaves the window or the archive tool out installs the rest)
+foreach(program velmora velmora-headless velmora-archive)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${VELMORA_BINDIR})
+  endif()
+endforeach()
 install(FILES ${PROJECT_BINARY_DIR}/data.dat DESTINATION share/velmora)
 # The id names the desktop entry and the listing alike: software centres pair
 # them by it.

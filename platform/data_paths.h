@@ -2,17 +2,17 @@
 // Where the game finds its data set and keeps config.dat and save.dat.
 // Started from a folder that holds data.dat or data/, that folder serves for
 // everything, as it always has. Otherwise an installed game takes its data
-// from PREFIX/share/velmora (PREFIX found from the executable, so a moved
-// prefix still works) and keeps the player's files in $XDG_DATA_HOME/velmora.
+// and keeps the player's files where the system's rule says (on POSIX systems
+// PREFIX/share/velmora, PREFIX found from the executable so a moved prefix
+// still works, and $XDG_DATA_HOME/velmora).
 #pragma once
+#include "platform/file_system.h"
 #include <string>
 
 struct FolderFacts {
     const char* dir_option;        // --dir DIR, or nullptr
     std::string start_folder;      // where the program was started
-    std::string program_folder;    // the folder of the executable, "" when unknown
-    const char* xdg_data_home;     // the environment's values, nullptr when unset
-    const char* home;
+    InstalledFolders installed;    // the system's rule for an installed game
     bool (*holds_data_set)(const std::string& folder);
 };
 
@@ -26,9 +26,8 @@ struct FolderPlan {
 };
 
 // The pure rule: --dir wins for both; then the start folder when it holds a
-// data set; then the installed data beside the executable with the player's
-// files under XDG_DATA_HOME (an empty or relative value counts as unset) or
-// ~/.local/share. Without a data set anywhere both stay the start folder.
+// data set; then the installed data with the player's files where the system
+// keeps them. Without a data set anywhere both stay the start folder.
 FolderPlan plan_file_folders(const FolderFacts& facts);
 
 // True when `folder` holds a regular data.dat or a data/ folder.

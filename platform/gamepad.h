@@ -1,24 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Gamepads through SDL's game-controller layer, plugged in and out at any
-// time. A pad acts as the keys it stands for: its state is merged into the
+// Gamepads act as the keys they stand for: a pad's state is merged into the
 // frame's key state, so every scene sees exactly what those keys would do.
 // D-pad and left stick: arrows; A: Z; B: X; Y: C; X: Ctrl; the shoulder
 // buttons: Shift; Start: Esc. Back and Start held together for a second
-// quit the game as Alt+F4 does.
+// quit the game as Alt+F4 does. Each system reads its pads into a PadState
+// (platform/sdl/gamepad_sdl.cpp through SDL's game-controller layer).
 #pragma once
-#include <SDL2/SDL_events.h>
 
-// After SDL_Init: opens the controller layer; pads already plugged in arrive
-// as device-added events. Without the layer the game plays on from the keyboard.
-void gamepad_open();
-void gamepad_close();
-// Every event the window's loop takes: pads plugged in and out, and button
-// taps shorter than a frame.
-void gamepad_handle_event(const SDL_Event& event);
-// Once a frame, after the keyboard: sets the key codes the pads hold down.
-void gamepad_add_keys(unsigned char* key_state);
+// Buttons named as on an Xbox pad: A at the bottom, Y at the top.
+enum PadButton {
+    PAD_A, PAD_B, PAD_X, PAD_Y, PAD_BACK, PAD_START, PAD_LEFT_SHOULDER, PAD_RIGHT_SHOULDER,
+    PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, PAD_BUTTONS
+};
+
+struct PadState {
+    bool held[PAD_BUTTONS];
+    int stick_x, stick_y;   // the left stick, -32768 to 32767 each way, down and right positive
+    int quit_hold;          // frames Back and Start have been down together
+};
 
 // The left stick counts as an arrow beyond this much of its travel (of 32767).
 constexpr int STICK_DEAD_ZONE = 12000;
 // Frames Back and Start must be held together to quit.
 constexpr int QUIT_HOLD_FRAMES = 60;
+
+// The game key a button stands for; 0 for Back, which only quits with Start.
+unsigned char key_of_pad_button(int button);
+// Once a frame for each pad, after the keyboard: sets the keys the pad holds
+// down, and counts how long Back and Start have been held together.
+void add_pad_keys(PadState& pad, unsigned char* key_state);

@@ -6,9 +6,9 @@
 // still counts as that letter, and any other key labelled Z, X or C counts as
 // its label. Each key gives one game key at most, on any layout.
 #pragma once
-#include <SDL2/SDL_keycode.h>
-#include <SDL2/SDL_scancode.h>
 
-// The game's scan code for the key at `scancode` whose label under the
-// current layout is `keycode`; 0 for a key the game has no code for.
-unsigned char game_key_of(SDL_Scancode scancode, SDL_Keycode keycode);
+// The game's scan code for the key whose place has the code `place` (the
+// code a US keyboard gives there; 0 when it has none) and whose label under
+// the current layout is `label` (a lower-case letter, or 0 for a key that is
+// no letter).
+unsigned char game_key_by_place_and_label(unsigned char place, char label);

@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// PNG bytes to 0xAARRGGBB pixels, any colour type, bit depth or interlacing.
+// PNG files in and out, through the build's decoder set.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+// The game draws on 640 x 480 and its widest sheet is under 4000 pixels wide
+// and holds some 2.2 million pixels: a picture past these bounds is none it can
+// use, and is refused before its pixels (4 bytes each, 16 MB at most) are made.
+constexpr uint32_t PNG_LARGEST_SIDE = 8192;
+constexpr size_t PNG_MOST_PIXELS = (size_t)1 << 22;
+
+// PNG bytes to 0xAARRGGBB pixels, any colour type, bit depth or interlacing.
 bool decode_png(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels, int& width, int& height);
 // Checks a PNG file's structure and reads its size without decoding the image.
 bool check_png(const uint8_t* data, size_t size, int& width, int& height);

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/run_files.h"
+#include "platform/file_system.h"
 #include "platform/safe_file.h"
-#include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 struct RunFile {
@@ -17,16 +15,8 @@ static std::vector<RunFile> run_files;
 
 void clear_run_files() { run_files.clear(); }
 
-static std::string absolute(const std::string& path) {
-    if (path.empty() || path[0] == '/') return path;
-    char* here = getcwd(nullptr, 0);
-    std::string whole = here ? std::string(here) + "/" + path : path;
-    free(here);
-    return whole;
-}
-
 void add_run_file(RunFileKind kind, const std::string& what, const std::string& path) {
-    run_files.push_back({kind, what, path, absolute(path)});
+    run_files.push_back({kind, what, path, absolute_path(path)});
 }
 
 void add_kept_files() {
@@ -40,21 +30,21 @@ namespace {
 
 struct Identity {
     std::string path;        // resolved
-    bool regular = false;    // an existing regular file: device and inode below
+    bool regular = false;    // an existing regular file: its volume and index below
     bool other = false;      // exists as something else (a device, a FIFO, a folder)
-    dev_t device = 0;
-    ino_t inode = 0;
+    uint64_t volume = 0;
+    uint64_t index = 0;
 };
 
 Identity identity_of(const RunFile& file) {
     Identity id;
     id.path = resolved_path(file.path);
-    struct stat info;
-    if (stat(file.path.c_str(), &info) == 0) {
-        id.regular = S_ISREG(info.st_mode);
+    FileFacts facts;
+    if (file_facts(file.path, facts) && facts.kind != FILE_MISSING) {
+        id.regular = facts.kind == FILE_REGULAR;
         id.other = !id.regular;
-        id.device = info.st_dev;
-        id.inode = info.st_ino;
+        id.volume = facts.volume;
+        id.index = facts.index;
     }
     return id;
 }
@@ -66,7 +56,7 @@ bool inside_folder(const std::string& path, const std::string& folder) {
 bool same_file(const Identity& output, const RunFile& other_file, const Identity& other) {
     if (other_file.kind == RUN_KEPT_FOLDER) return inside_folder(output.path, other.path);
     if (other_file.kind == RUN_OUTPUT && other.other) return false;
-    if (output.regular && other.regular) return output.device == other.device && output.inode == other.inode;
+    if (output.regular && other.regular) return output.volume == other.volume && output.index == other.index;
     return output.path == other.path;
 }
 

@@ -1,13 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/safe_file.h"
+#include "platform/file_system.h"
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // While a replay runs the data files live here: reads come from the recorded
 // contents and writes stay in memory, so a replay never touches the player's files.
@@ -47,121 +42,54 @@ bool fail(std::string* why, const std::string& reason) {
     return false;
 }
 
-// Opens a regular file for reading without blocking: a FIFO opened for
-// reading waits for a writer, so the kind is checked before the open and again
-// on what was opened (the name may have changed in between). -1 with errno.
-int open_regular(const char* path) {
-    struct stat info;
-    if (stat(path, &info) != 0) return -1;
-    if (!S_ISREG(info.st_mode)) {
-        errno = EINVAL;
-        return -1;
+// Reads up to `size` bytes; a read the system broke off is taken up again.
+size_t read_some(FILE* file, void* bytes, size_t size, bool& failed) {
+    size_t got = 0;
+    failed = false;
+    while (got < size) {
+        size_t n = fread((char*)bytes + got, 1, size - got, file);
+        got += n;
+        if (n > 0) continue;
+        if (ferror(file) && errno == EINTR) {
+            clearerr(file);
+            continue;
+        }
+        failed = ferror(file) != 0;
+        break;
     }
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-bool write_all(int fd, const unsigned char* bytes, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= (size_t)n;
-    }
-    return true;
-}
-
-std::string folder_of(const std::string& name) {
-    size_t slash = name.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
-}
-
-// The rights a new file gets: the old file's, or what the umask leaves.
-mode_t new_file_mode(bool had_old, const struct stat& old) {
-    if (had_old && S_ISREG(old.st_mode)) return old.st_mode & 0777;
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    return got;
 }
 
 std::string small_file_folder;
 
 std::string small_file_path(const char* name) {
-    if (small_file_folder.empty() || name[0] == '/') return name;
+    if (small_file_folder.empty() || is_absolute_path(name)) return name;
     return small_file_folder + "/" + name;
 }
 
 }  // namespace
 
-std::string resolved_path(const std::string& given) {
-    std::string path = given;
-    // a link is written through, so what counts is where it leads; the
-    // system's own limit of 40 links ends a loop
-    for (int hops = 0; hops < 40; hops++) {
-        struct stat info;
-        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
-        std::string target(PATH_MAX, '\0');
-        ssize_t n = readlink(path.c_str(), target.data(), target.size());
-        if (n <= 0 || (size_t)n >= target.size()) break;
-        target.resize((size_t)n);
-        path = target[0] == '/' ? target : folder_of(path) + "/" + target;
-    }
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return path;
-    std::string name = path.substr(slash + 1);
-    char* folder = realpath(folder_of(path).c_str(), nullptr);
-    if (!folder) return path;
-    std::string whole = std::string(folder) + (folder[1] ? "/" : "") + name;
-    free(folder);
-    return whole;
-}
-
 FILE* open_new_version(const std::string& path, std::string& target, std::string& temporary, std::string& why) {
     temporary.clear();
     target = resolved_path(path);
-    struct stat info;
-    bool exists = stat(target.c_str(), &info) == 0;
-    if (exists && !S_ISREG(info.st_mode)) {
+    FileFacts facts;
+    bool exists = file_facts(target, facts) && facts.kind != FILE_MISSING;
+    if (exists && facts.kind != FILE_REGULAR) {
         // a device or a FIFO holds nothing to keep: it is written as it is
-        FILE* f = fopen(path.c_str(), "w");
+        FILE* f = open_file_to_write(path);
         if (!f) why = strerror(errno);
         return f;
     }
-    if (exists && ((info.st_mode & 0222) == 0 || (access(target.c_str(), W_OK) != 0 && errno == EACCES))) {
+    if (exists && facts.read_only) {
         why = "the file is read-only";
         return nullptr;
     }
-    int fd = create_file_beside(target, temporary, &why);
-    if (fd < 0) return nullptr;
-    FILE* f = fdopen(fd, "w");
-    if (!f) {
-        why = strerror(errno);
-        close(fd);
-        unlink(temporary.c_str());
-        temporary.clear();
-    }
-    return f;
+    return create_file_beside(target, temporary, &why);
 }
 
 void set_small_file_folder(const std::string& folder) { small_file_folder = folder; }
 
 std::string path_in_small_file_folder(const char* name) { return small_file_path(name); }
-
-FILE* open_regular_file(const char* path) {
-    int fd = open_regular(path);
-    if (fd < 0) return nullptr;
-    FILE* f = fdopen(fd, "rb");
-    if (!f) close(fd);
-    return f;
-}
 
 static std::string size_text(size_t bytes) {
     if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
@@ -172,37 +100,39 @@ static std::string size_text(size_t bytes) {
 bool read_bounded_text(const char* path, size_t most_bytes, size_t longest_line, std::string& text,
                        std::string& why) {
     text.clear();
-    int fd = open_regular(path);
-    if (fd < 0) {
-        why = errno == EINVAL ? "not a readable regular file" : std::string(strerror(errno));
+    OpenFailure failure;
+    std::string reason;
+    FILE* file = open_regular_file(path, &failure, &reason);
+    if (!file) {
+        why = failure == OPEN_NOT_REGULAR ? "not a readable regular file" : reason;
         return false;
     }
-    struct stat info;
-    bool ok = fstat(fd, &info) == 0;
+    uint64_t size = 0;
+    bool ok = open_file_size(file, size);
     if (!ok) why = strerror(errno);
-    if (ok && (unsigned long long)info.st_size > most_bytes) {
+    if (ok && size > most_bytes) {
         why = "larger than " + size_text(most_bytes) + ", the most it may hold";
         ok = false;
     }
-    if (ok) text.reserve((size_t)info.st_size);
+    if (ok) text.reserve((size_t)size);
     // the file may grow while it is read: the bounds hold for what is read
     size_t line_length = 0, line = 1;
     char chunk[65536];
     while (ok) {
-        ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
+        bool failed;
+        size_t n = read_some(file, chunk, sizeof chunk, failed);
+        if (failed) {
             why = strerror(errno);
             ok = false;
             break;
         }
         if (n == 0) break;
-        if (text.size() + (size_t)n > most_bytes) {
+        if (text.size() + n > most_bytes) {
             why = "larger than " + size_text(most_bytes) + ", the most it may hold";
             ok = false;
             break;
         }
-        for (ssize_t i = 0; i < n && ok; i++) {
+        for (size_t i = 0; i < n && ok; i++) {
             if (chunk[i] == '\n') {
                 line++;
                 line_length = 0;
@@ -212,9 +142,10 @@ bool read_bounded_text(const char* path, size_t most_bytes, size_t longest_line,
                 ok = false;
             }
         }
-        text.append(chunk, (size_t)n);
+        text.append(chunk, n);
+        if (n < sizeof chunk) break;
     }
-    close(fd);
+    fclose(file);
     if (!ok) text.clear();
     return ok;
 }
@@ -227,61 +158,20 @@ int read_small_file(const char* name, unsigned char* bytes, size_t size, std::st
         memcpy(bytes, f->bytes.data(), got);
         return (int)got;
     }
-    int fd = open_regular(small_file_path(name).c_str());
-    if (fd < 0) {
+    OpenFailure failure;
+    std::string reason;
+    FILE* file = open_regular_file(small_file_path(name).c_str(), &failure, &reason);
+    if (!file) {
         // only "no such file" is a new start; anything else is a file the game cannot read
-        if (errno == ENOENT) return SMALL_FILE_ABSENT;
-        fail(why, errno == EINVAL ? "not a regular file" : strerror(errno));
+        if (failure == OPEN_MISSING) return SMALL_FILE_ABSENT;
+        fail(why, failure == OPEN_NOT_REGULAR ? "not a regular file" : reason);
         return SMALL_FILE_UNREADABLE;
     }
-    size_t got = 0;
-    while (got < size) {
-        ssize_t n = read(fd, bytes + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            fail(why, strerror(errno));
-            close(fd);
-            return SMALL_FILE_UNREADABLE;
-        }
-        if (n == 0) break;
-        got += (size_t)n;
-    }
-    close(fd);
-    return (int)got;
-}
-
-int create_file_beside(const std::string& path, std::string& temporary, std::string* why) {
-    struct stat old;
-    bool had_old = lstat(path.c_str(), &old) == 0;
-    // a fresh name in the same folder, created exclusively: a link or file
-    // planted at a fixed temporary name is never written through
-    temporary = path + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        fail(why, strerror(errno));
-        return -1;
-    }
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-    if (fchmod(fd, new_file_mode(had_old, old)) != 0) {
-        fail(why, strerror(errno));
-        close(fd);
-        unlink(temporary.c_str());
-        return -1;
-    }
-    return fd;
-}
-
-bool put_file_in_place(const std::string& temporary, const std::string& path, std::string* why) {
-    if (rename(temporary.c_str(), path.c_str()) != 0) return fail(why, strerror(errno));
-    // the rename itself must reach the disk, or a power cut could bring back the old name
-    int folder = open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        bool synced = fsync(folder) == 0 || errno == EINVAL;   // EINVAL: the file system cannot
-        std::string reason = synced ? "" : strerror(errno);
-        close(folder);
-        if (!synced) return fail(why, "written, but the folder could not be flushed: " + reason);
-    }
-    return true;
+    bool failed;
+    size_t got = read_some(file, bytes, size, failed);
+    if (failed) fail(why, strerror(errno));
+    fclose(file);
+    return failed ? SMALL_FILE_UNREADABLE : (int)got;
 }
 
 bool replace_file(const char* given_name, const unsigned char* bytes, size_t size, std::string* why) {
@@ -290,30 +180,28 @@ bool replace_file(const char* given_name, const unsigned char* bytes, size_t siz
         return true;
     }
     std::string path = small_file_path(given_name);
-    const char* name = path.c_str();
-    struct stat old;
-    bool had_old = lstat(name, &old) == 0;
-    if (!had_old && errno != ENOENT) return fail(why, strerror(errno));
-    if (had_old && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return fail(why, "not a regular file");
+    FileFacts old;
+    std::string reason;
+    if (!file_facts(path, old, false, &reason)) return fail(why, reason);
+    if (old.kind != FILE_MISSING && old.kind != FILE_REGULAR && old.kind != FILE_LINK)
+        return fail(why, "not a regular file");
     // The rename would go round the player's protection: a file without write
     // rights (or one this user may not write) stays as it is.
-    if (had_old && S_ISREG(old.st_mode) &&
-        ((old.st_mode & 0222) == 0 || (access(name, W_OK) != 0 && errno == EACCES)))
-        return fail(why, "the file is read-only");
+    if (old.kind == FILE_REGULAR && old.read_only) return fail(why, "the file is read-only");
 
     std::string temporary;
-    int fd = create_file_beside(path, temporary, why);
-    if (fd < 0) return false;
-    bool ok = write_all(fd, bytes, size) && fsync(fd) == 0;
-    std::string reason = ok ? "" : strerror(errno);
-    if (close(fd) != 0 && ok) ok = false, reason = strerror(errno);
+    FILE* file = create_file_beside(path, temporary, why);
+    if (!file) return false;
+    bool ok = fwrite(bytes, 1, size, file) == size && flush_to_disk(file, &reason);
+    if (!ok && reason.empty()) reason = strerror(errno);
+    if (fclose(file) != 0 && ok) ok = false, reason = strerror(errno);
     if (!ok) {
-        unlink(temporary.c_str());
+        remove_file(temporary);
         return fail(why, reason);
     }
     if (!put_file_in_place(temporary, path, why)) {
         // a flush of the folder that failed after the rename leaves nothing to remove
-        unlink(temporary.c_str());
+        remove_file(temporary);
         return false;
     }
     return true;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The two small data files of the working folder, and the one way the game
-// opens any data file for reading: only regular files, never in a way that
-// can block (a FIFO or a device named like a data file is no data file).
+// The two small data files of the working folder, replaced whole or not at
+// all, bounded text files (key scripts, replays), and new versions of a
+// run's outputs; each reads only regular files, never in a way that can block
+// (a FIFO or a device named like a data file is no data file).
 #pragma once
+#include "platform/file_system.h"   // open_new_version's files are put in place by the file layer
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -25,10 +27,6 @@ void set_small_file_folder(const std::string& folder);
 // Where a file named `name` lives in that folder.
 std::string path_in_small_file_folder(const char* name);
 
-// Opens `path` for binary reading when it is a regular file; nullptr for
-// anything else (missing, a folder, a FIFO, a device), without blocking.
-FILE* open_regular_file(const char* path);
-
 // Reads a whole text file that must be a regular file of at most `most_bytes`
 // bytes with no line longer than `longest_line` bytes. Both bounds are checked
 // before the file is read whole: the size first, each line as it comes. False
@@ -37,24 +35,13 @@ FILE* open_regular_file(const char* path);
 bool read_bounded_text(const char* path, size_t most_bytes, size_t longest_line, std::string& text,
                        std::string& why);
 
-// A new file beside `path` (same folder, created exclusively, never through a
-// link) with the rights a replacement of `path` should have; its name goes to
-// `temporary`. The open descriptor, or -1 with `why`.
-int create_file_beside(const std::string& path, std::string& temporary, std::string* why = nullptr);
 // Opens a new version of `path` for writing. A link is followed to its
 // target. A regular file, or none yet, is written under a temporary name
-// beside the target (`temporary`; put_file_in_place puts it in place of
-// `target`), so the old file stays whole until then; an existing device or
-// FIFO is opened as it is (`temporary` stays ""). A read-only file is
-// refused. nullptr with `why`.
+// beside the target (`temporary`; put_file_in_place of the file layer puts
+// it in place of `target`), so the old file stays whole until then; an
+// existing device or FIFO is opened as it is (`temporary` stays ""). A
+// read-only file is refused. nullptr with `why`.
 FILE* open_new_version(const std::string& path, std::string& target, std::string& temporary, std::string& why);
-// Renames `temporary` over `path` and flushes the folder, so the new name
-// survives a power cut. False with `why`; the temporary file is then left.
-bool put_file_in_place(const std::string& temporary, const std::string& path, std::string* why = nullptr);
-
-// `path` with links followed (at its end too, dangling or not) and its folder
-// resolved as the system sees it; absolute when `path` is.
-std::string resolved_path(const std::string& path);
 
 // From now on both calls above work on files in memory only (a replay):
 // nothing is read from or written to the disk.

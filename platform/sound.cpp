@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <strings.h>
 
 Sound* sound_table[MAX_SOUNDS];
 int sound_count = 0;
@@ -49,7 +48,9 @@ static bool is_music_path(const char* path) {
     const char* component = path;
     for (const char* p = path; *p; p++) {
         if (*p != '\\' && *p != '/') continue;
-        if (p - component == 3 && strncasecmp(component, "bgm", 3) == 0) return true;
+        if (p - component == 3 && (component[0] | 0x20) == 'b' && (component[1] | 0x20) == 'g' &&
+            (component[2] | 0x20) == 'm')
+            return true;
         component = p + 1;
     }
     return false;
@@ -59,23 +60,32 @@ static bool is_music_path(const char* path) {
 // gets a decoder of its own, opened at its first play (the first one here).
 static bool prepare_sound(Sound& sound, const char* path) {
     Playback& first = sound.buffers[0];
-    first.reader = MemoryReader{sound.ogg.data(), sound.ogg.size(), 0};
-    if (!open_decoder(first.reader, first.decoder)) return false;
-    sound.rate = (int)ov_info(&first.decoder, -1)->rate;
-    ogg_int64_t total = ov_pcm_total(&first.decoder, -1);
-    sound.streamed = is_music_path(path) || (total > 0 && total > (ogg_int64_t)sound.rate * STREAM_AFTER_SECONDS);
+    SoundFormat format;
+    first.decoder = open_decoder(sound.ogg, format);
+    if (!first.decoder) return false;
+    sound.rate = (int)format.rate;
+    int64_t total = format.frames;
+    sound.streamed = is_music_path(path) || (total > 0 && total > (int64_t)sound.rate * STREAM_AFTER_SECONDS);
     if (sound.streamed) {
-        first.decoder_open = 1;
         sound.length = total > 0 ? total : 0;
         for (int b = 0; b < sound.buffer_count; b++) sound.buffers[b].chunk.resize(STREAM_CHUNK_FRAMES * 2);
         return true;
     }
-    bool decoded = decode_whole(first.decoder, sound.pcm);
-    ov_clear(&first.decoder);
+    bool decoded = decode_whole(first.decoder, sound.pcm, total);
+    decoders.close_sound(first.decoder);
+    first.decoder = nullptr;
     sound.ogg.clear();
     sound.ogg.shrink_to_fit();
     sound.length = (int64_t)sound.pcm.size() / 2;
     return decoded;
+}
+
+// Every decoder of the sound, closed (its buffers are stopped).
+static void close_decoders(Sound& sound) {
+    for (int b = 0; b < sound.buffer_count; b++) {
+        if (sound.buffers[b].decoder) decoders.close_sound(sound.buffers[b].decoder);
+        sound.buffers[b].decoder = nullptr;
+    }
 }
 
 int load_sound(const char* path, int buffers, int flag) {
@@ -90,8 +100,7 @@ int load_sound(const char* path, int buffers, int flag) {
         ready = false;   // no memory for the sound: it is absent, the game goes on
     }
     if (!ready) {
-        for (int b = 0; b < sound->buffer_count; b++)
-            if (sound->buffers[b].decoder_open) ov_clear(&sound->buffers[b].decoder);
+        close_decoders(*sound);
         delete sound;
         return -1;
     }
@@ -117,10 +126,10 @@ void sounds_started_clear() { sounds_started_total = 0; }
 // The buffer is stopped, so the mixer leaves it alone while its decoder rewinds.
 static bool rewind_stream(Sound& sound, Playback& buffer) {
     buffer.chunk_length = buffer.chunk_position = 0;
-    if (buffer.decoder_open) return ov_pcm_seek(&buffer.decoder, 0) == 0;
-    buffer.reader = MemoryReader{sound.ogg.data(), sound.ogg.size(), 0};
-    buffer.decoder_open = open_decoder(buffer.reader, buffer.decoder);
-    return buffer.decoder_open;
+    if (buffer.decoder) return decoders.seek_sound(buffer.decoder, 0);
+    SoundFormat format;
+    buffer.decoder = open_decoder(sound.ogg, format);
+    return buffer.decoder != nullptr;
 }
 
 void (*sound_call_hook)(const SoundCall& call) = nullptr;
@@ -211,8 +220,7 @@ void sound_release_all() {
     unlock_mixer();
     for (int s = 0; s < count; s++) {
         Sound* sound = sound_table[s];
-        for (int b = 0; b < sound->buffer_count; b++)
-            if (sound->buffers[b].decoder_open) ov_clear(&sound->buffers[b].decoder);
+        close_decoders(*sound);
         delete sound;
         sound_table[s] = nullptr;
     }

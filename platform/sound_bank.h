@@ -7,8 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-#define OV_EXCLUDE_STATIC_CALLBACKS
-#include <vorbis/vorbisfile.h>
+#include "platform/decoders.h"
 
 constexpr int MAX_SOUNDS = 1024;
 constexpr int MAX_SOUND_BUFFERS = 8;
@@ -23,13 +22,6 @@ constexpr long MAX_SAMPLE_RATE = 192000;
 // The longest sound decoded whole when its file does not tell its length.
 constexpr int MAX_WHOLE_SECONDS = 60;
 
-// An Ogg file held in memory, read by one decoder.
-struct MemoryReader {
-    const uint8_t* data;
-    size_t size;
-    size_t position;
-};
-
 // One playback buffer: where it is in its sound and how it gets there.
 struct Playback {
     int playing;
@@ -40,9 +32,7 @@ struct Playback {
     int source_done;           // `upcoming` lies past the end of a play that does not loop
     int64_t read_position;     // next frame to read from `pcm` (sounds decoded whole)
     // sounds decoded while they play
-    OggVorbis_File decoder;
-    int decoder_open;
-    MemoryReader reader;
+    SoundStream* decoder;      // over the sound's `ogg`, nullptr until the first play
     std::vector<float> chunk;  // STREAM_CHUNK_FRAMES stereo frames
     int chunk_length, chunk_position;
 };
@@ -65,10 +55,12 @@ extern Sound* sound_table[MAX_SOUNDS];
 extern int sound_count;
 
 // sound_decode.cpp
-// Opens a decoder over the bytes of `reader`; false when they are not Ogg Vorbis.
-bool open_decoder(MemoryReader& reader, OggVorbis_File& decoder);
-// Decodes a whole file into stereo int16 frames; false on a broken stream with nothing decoded.
-bool decode_whole(OggVorbis_File& decoder, std::vector<int16_t>& pcm);
+// Opens a decoder over the Ogg bytes, refusing a sample rate the mixer does
+// not take; nullptr when they are no Ogg Vorbis it can play.
+SoundStream* open_decoder(const std::vector<uint8_t>& ogg, SoundFormat& format);
+// Decodes a whole file (of `declared_frames`, -1 when unknown) into stereo
+// int16 frames; false on a broken stream with nothing decoded.
+bool decode_whole(SoundStream* decoder, std::vector<int16_t>& pcm, int64_t declared_frames);
 // Refills the buffer's chunk from its decoder, going back to the loop start at the end
 // of a looping play; false when nothing more comes.
 bool decode_chunk(const Sound& sound, Playback& buffer);

@@ -1,44 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Ogg Vorbis decoding from memory: whole files for short sounds, chunks for
-// music that is decoded while it plays. Every file comes out as stereo.
+// Ogg Vorbis decoding from memory, through the build's decoder set: whole
+// files for short sounds, chunks for music that is decoded while it plays.
+// Every file comes out as stereo.
 #include "platform/sound_bank.h"
 #include <cmath>
 #include <cstring>
 
-static size_t memory_read(void* out, size_t size, size_t count, void* source) {
-    MemoryReader& reader = *(MemoryReader*)source;
-    if (size == 0) return 0;
-    size_t available = (reader.size - reader.position) / size;
-    if (count > available) count = available;
-    memcpy(out, reader.data + reader.position, count * size);
-    reader.position += count * size;
-    return count;
-}
-
-static int memory_seek(void* source, ogg_int64_t offset, int origin) {
-    MemoryReader& reader = *(MemoryReader*)source;
-    ogg_int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? (ogg_int64_t)reader.position : (ogg_int64_t)reader.size;
-    ogg_int64_t target = base + offset;
-    if (target < 0 || target > (ogg_int64_t)reader.size) return -1;
-    reader.position = (size_t)target;
-    return 0;
-}
-
-static long memory_tell(void* source) { return (long)((MemoryReader*)source)->position; }
-
-bool open_decoder(MemoryReader& reader, OggVorbis_File& decoder) {
-    ov_callbacks callbacks{memory_read, memory_seek, nullptr, memory_tell};
-    reader.position = 0;
-    if (ov_open_callbacks(&reader, &decoder, nullptr, 0, callbacks) != 0) return false;
-    vorbis_info* info = ov_info(&decoder, -1);
+SoundStream* open_decoder(const std::vector<uint8_t>& ogg, SoundFormat& format) {
+    SoundStream* decoder = decoders.open_sound(ogg.data(), ogg.size(), format);
     // The mixer resamples every sound to its own rate in the audio callback: a
     // rate far outside what recordings use (8 to 192 kHz) would make one
     // callback decode seconds of sound and stall the playback.
-    if (!info || info->channels < 1 || info->rate < MIN_SAMPLE_RATE || info->rate > MAX_SAMPLE_RATE) {
-        ov_clear(&decoder);
-        return false;
+    if (decoder && (format.channels < 1 || format.rate < MIN_SAMPLE_RATE || format.rate > MAX_SAMPLE_RATE)) {
+        decoders.close_sound(decoder);
+        return nullptr;
     }
-    return true;
+    return decoder;
 }
 
 // Where each channel of a Vorbis file sits, in the format's channel order for
@@ -90,25 +67,24 @@ static void downmix(float** pcm, int channels, long frames, float* stereo) {
 // A run of holes this long means the stream is not worth reading on.
 constexpr int MAX_HOLES = 16;
 
-bool decode_whole(OggVorbis_File& decoder, std::vector<int16_t>& pcm) {
+bool decode_whole(SoundStream* decoder, std::vector<int16_t>& pcm, int64_t declared_frames) {
     pcm.clear();
     // a file whose length is unknown is decoded whole too; past this it is no
     // short sound and is refused rather than filling memory
     const size_t most_samples = (size_t)MAX_SAMPLE_RATE * MAX_WHOLE_SECONDS * 2;
-    ogg_int64_t total = ov_pcm_total(&decoder, -1);
-    if (total > 0 && total < (ogg_int64_t)1 << 26) pcm.reserve((size_t)total * 2);
+    if (declared_frames > 0 && declared_frames < (int64_t)1 << 26) pcm.reserve((size_t)declared_frames * 2);
     static float stereo[STREAM_CHUNK_FRAMES * 2];
     int holes = 0;
     for (;;) {
         float** planes;
-        int link;
-        long frames = ov_read_float(&decoder, &planes, STREAM_CHUNK_FRAMES, &link);
-        if (frames == OV_HOLE && ++holes < MAX_HOLES) continue;
+        int channels;
+        long frames = decoders.read_sound(decoder, &planes, channels, STREAM_CHUNK_FRAMES);
+        if (frames == SOUND_HOLE && ++holes < MAX_HOLES) continue;
         if (frames < 0) return !pcm.empty();
         if (frames == 0) return true;
         holes = 0;
         if (pcm.size() + (size_t)frames * 2 > most_samples) return false;
-        downmix(planes, ov_info(&decoder, -1)->channels, frames, stereo);
+        downmix(planes, channels, frames, stereo);
         for (long i = 0; i < frames * 2; i++) pcm.push_back(to_int16(stereo[i]));
     }
 }
@@ -124,19 +100,19 @@ bool decode_chunk(const Sound& sound, Playback& buffer) {
     bool empty_since_restart = false;
     while (buffer.chunk_length < STREAM_CHUNK_FRAMES) {
         float** planes;
-        int link;
-        long frames = ov_read_float(&buffer.decoder, &planes, STREAM_CHUNK_FRAMES - buffer.chunk_length, &link);
+        int channels;
+        long frames = decoders.read_sound(buffer.decoder, &planes, channels, STREAM_CHUNK_FRAMES - buffer.chunk_length);
         if (frames > 0) {
-            downmix(planes, ov_info(&buffer.decoder, -1)->channels, frames, &buffer.chunk[2 * buffer.chunk_length]);
+            downmix(planes, channels, frames, &buffer.chunk[2 * buffer.chunk_length]);
             buffer.chunk_length += (int)frames;
             holes = 0;
             empty_since_restart = false;
             continue;
         }
-        if (frames == OV_HOLE && ++holes < MAX_HOLES) continue;
+        if (frames == SOUND_HOLE && ++holes < MAX_HOLES) continue;
         // the end of the piece, or a stream broken beyond reading
         if (!buffer.looping || empty_since_restart || restarts == MAX_RESTARTS_PER_CHUNK) break;
-        if (ov_pcm_seek(&buffer.decoder, sound.loop_start) != 0) break;
+        if (!decoders.seek_sound(buffer.decoder, sound.loop_start)) break;
         restarts++;
         holes = 0;
         empty_since_restart = true;

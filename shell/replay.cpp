@@ -8,12 +8,12 @@
 #include "platform/platform.h"
 #include "shell/input.h"
 #include "shell/shell_state.h"
+#include "platform/file_system.h"
 #include "platform/safe_file.h"
 #include <algorithm>
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 constexpr const char* DATA_FILES[2] = {"config.dat", "save.dat"};
 constexpr size_t LARGEST_DATA_COPY = 4096;   // the game reads far less of either file
@@ -199,11 +199,7 @@ void print_replay_warnings(const ReplayFile& replay, const char* program) {
         if (!warning.empty()) fprintf(stderr, "%s: %s\n", program, warning.c_str());
 }
 
-std::string path_from_here(const std::string& path) {
-    if (path.empty() || path[0] == '/') return path;
-    char here[4096];
-    return getcwd(here, sizeof here) ? std::string(here) + "/" + path : path;
-}
+std::string path_from_here(const std::string& path) { return absolute_path(path); }
 
 // ---- replay
 
@@ -294,7 +290,7 @@ static void put_record_in_place() {
 static void drop_record() {
     if (record_file) fclose(record_file);
     record_file = nullptr;
-    if (!record_temporary.empty()) remove(record_temporary.c_str());
+    if (!record_temporary.empty()) remove_file(record_temporary);
     record_temporary.clear();
 }
 

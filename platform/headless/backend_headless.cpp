@@ -2,14 +2,16 @@
 // The off-screen back-end: keys from a script or standard input, frames to
 // PNG files on request, sound to a WAV file, as fast as the machine allows.
 #include "platform/backend.h"
+#include "platform/file_system.h"
 #include "platform/mixer.h"
 #include "platform/png_decode.h"
 #include "platform/sound_log.h"
 #include "tools/headless/headless.h"
+#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <iostream>
 #include <string>
+#include <thread>
 
 HeadlessConfig headless;
 
@@ -46,7 +48,7 @@ int backend_open(const WindowRequest&) {
     frames_run = 0;
     wav_bytes = 0;
     if (!headless.audio_out.empty()) {
-        wav_file = fopen(headless.audio_out.c_str(), "wb");
+        wav_file = open_file_to_write(headless.audio_out);
         if (!wav_file || !write_wav_header(wav_file, 0)) {
             output_failed(headless.audio_out, "cannot write the sound");
             if (wav_file) fclose(wav_file);
@@ -101,9 +103,8 @@ int backend_read_keys(unsigned char* buf) {
 static int64_t pace_start_ns = -1, paced_frames = 0;
 
 static int64_t now_ns() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 static void wait_for_tick() {
@@ -116,10 +117,7 @@ static void wait_for_tick() {
     }
     paced_frames++;
     int64_t due = pace_start_ns + paced_frames * TICK_NS;
-    while ((now = now_ns()) < due) {
-        timespec rest{0, (long)(due - now)};
-        nanosleep(&rest, nullptr);
-    }
+    while ((now = now_ns()) < due) std::this_thread::sleep_for(std::chrono::nanoseconds(due - now));
 }
 
 void backend_present(const uint32_t* pixels) {

@@ -4,20 +4,18 @@
 // and the 60-frames-a-second pacing that every duration in the game counts on.
 #define SDL_MAIN_HANDLED
 #include "platform/backend.h"
-#include "platform/backend_sdl_x11.h"
-#include "platform/gamepad.h"
-#include "platform/key_layout.h"
+#include "platform/frame_place.h"
 #include "platform/mixer.h"
 #include "platform/platform.h"
-#include "platform/png_decode.h"
-#include "platform/safe_file.h"
+#include "platform/sdl/backend_sdl_x11.h"
+#include "platform/sdl/gamepad_sdl.h"
+#include "platform/sdl/key_layout_sdl.h"
 #include "platform/sound_bank.h"
 #include "shell/command_line.h"
 #include <SDL2/SDL.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 static SDL_Window* window;
 static SDL_Renderer* renderer;
@@ -187,27 +185,6 @@ static void toggle_full_screen() {
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
 }
 
-// F12: the frame on screen, at 640 x 480, as the first free velmora-NNNN.png
-// of the working folder (where save.dat lies).
-static void write_screen_shot() {
-    if (!shown_pixels) return;
-    char file[32];
-    for (int number = 1; number <= 9999; number++) {
-        snprintf(file, sizeof file, "velmora-%04d.png", number);
-        std::string path = path_in_small_file_folder(file);   // beside save.dat
-        const char* name = path.c_str();
-        int written = write_new_png(name, shown_pixels, SCREEN_WIDTH, SCREEN_HEIGHT);
-        if (written == PNG_NAME_TAKEN) continue;
-        if (written == PNG_WRITTEN)
-            printf("velmora: frame %d written to %s\n", frames_shown, name);
-        else
-            fprintf(stderr, "velmora: cannot write the screen shot %s\n", name);
-        fflush(stdout);
-        return;
-    }
-    fprintf(stderr, "velmora: no free screen shot name is left (velmora-0001.png to velmora-9999.png)\n");
-}
-
 static bool alt_down(const SDL_Keysym& key) { return (key.mod & KMOD_ALT) != 0; }
 
 static void handle_events() {
@@ -220,7 +197,7 @@ static void handle_events() {
                                                    event.window.event == SDL_WINDOWEVENT_SHOWN))
             fit_checks_left = FIT_CHECK_FRAMES;
         else if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_F12) {
-            if (!event.key.repeat) write_screen_shot();
+            if (!event.key.repeat && shown_pixels) write_screen_shot(shown_pixels, frames_shown);
         } else if (event.type == SDL_KEYDOWN && alt_down(event.key.keysym) &&
                    (event.key.keysym.scancode == SDL_SCANCODE_RETURN || event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
             if (!event.key.repeat) toggle_full_screen();
@@ -257,27 +234,6 @@ int backend_read_keys(unsigned char* buf) {
     return 0;
 }
 
-// The frame's place in a window of w x h pixels: 4:3 kept, centred between
-// black bars, as large as fits; sharp pixels keep to whole multiples of
-// 640 x 480 whenever at least one fits.
-static SDL_Rect frame_rect(int w, int h, bool sharp) {
-    SDL_Rect r;
-    int times = w / SCREEN_WIDTH < h / SCREEN_HEIGHT ? w / SCREEN_WIDTH : h / SCREEN_HEIGHT;
-    if (sharp && times >= 1) {
-        r.w = SCREEN_WIDTH * times;
-        r.h = SCREEN_HEIGHT * times;
-    } else if (w * SCREEN_HEIGHT <= h * SCREEN_WIDTH) {
-        r.w = w;
-        r.h = w * SCREEN_HEIGHT / SCREEN_WIDTH;
-    } else {
-        r.h = h;
-        r.w = h * SCREEN_WIDTH / SCREEN_HEIGHT;
-    }
-    r.x = (w - r.w) / 2;
-    r.y = (h - r.h) / 2;
-    return r;
-}
-
 // Frames are due at fixed 1/60 s ticks counted from pace_start, so short waits
 // and oversleeps do not add up. A frame more than a few ticks late (a stall, a
 // dragged window) starts the count afresh instead of rushing frames to catch up.
@@ -306,10 +262,9 @@ void backend_present(const uint32_t* pixels) {
     SDL_UpdateTexture(frame_texture, nullptr, pixels, SCREEN_WIDTH * 4);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
-    SDL_Rect target = frame_rect(w, h, sharp_pixels);
-    // whole multiples keep pixels sharp; any other size is scaled smoothly
-    bool whole = target.w % SCREEN_WIDTH == 0 && target.h % SCREEN_HEIGHT == 0;
-    SDL_SetTextureScaleMode(frame_texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    FramePlace place = frame_place(w, h, sharp_pixels);
+    SDL_Rect target{place.x, place.y, place.w, place.h};
+    SDL_SetTextureScaleMode(frame_texture, place.whole_multiple ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, frame_texture, nullptr, &target);

@@ -2,7 +2,7 @@
 // Full screen under X without a window manager that knows full-screen windows:
 // SDL then believes its window covers the screen while X keeps it at its first
 // size, and the picture comes out cropped. There the window is sized by hand.
-#include "platform/backend_sdl_x11.h"
+#include "platform/sdl/backend_sdl_x11.h"
 #include <SDL2/SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VELMORA_X11)
 #include <X11/Xatom.h>

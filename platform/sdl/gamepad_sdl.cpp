@@ -1,31 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/gamepad.h"
+#include "platform/sdl/gamepad_sdl.h"
 #include <SDL2/SDL.h>
 #include <cstring>
 
 namespace {
 
-constexpr unsigned char KEY_ESC = 0x01, KEY_LCTRL = 0x1D, KEY_LSHIFT = 0x2A, KEY_RSHIFT = 0x36,
-                        KEY_Z = 0x2C, KEY_X = 0x2D, KEY_C = 0x2E, KEY_LALT = 0x38, KEY_F4 = 0x3E,
-                        KEY_UP = 0xC8, KEY_DOWN = 0xD0, KEY_LEFT = 0xCB, KEY_RIGHT = 0xCD;
-
-struct ButtonKey {
-    SDL_GameControllerButton button;
-    unsigned char code;
-};
-
-constexpr ButtonKey BUTTON_KEYS[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, KEY_UP},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KEY_DOWN},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KEY_LEFT},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KEY_RIGHT},
-    {SDL_CONTROLLER_BUTTON_A, KEY_Z},
-    {SDL_CONTROLLER_BUTTON_B, KEY_X},
-    {SDL_CONTROLLER_BUTTON_Y, KEY_C},
-    {SDL_CONTROLLER_BUTTON_X, KEY_LCTRL},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, KEY_LSHIFT},
-    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, KEY_RSHIFT},
-    {SDL_CONTROLLER_BUTTON_START, KEY_ESC},
+// SDL's buttons by the pad's own names, in PadButton order.
+constexpr SDL_GameControllerButton SDL_BUTTONS[PAD_BUTTONS] = {
+    SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+    SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
 };
 
 constexpr int MAX_PADS = 8;
@@ -33,7 +19,7 @@ constexpr int MAX_PADS = 8;
 struct Pad {
     SDL_GameController* controller;
     SDL_JoystickID id;
-    int quit_hold;   // frames Back and Start have been down together
+    PadState state;
 };
 
 Pad pads[MAX_PADS];
@@ -60,7 +46,7 @@ void plug_in(int device_index) {
         SDL_GameControllerClose(controller);
         return;
     }
-    *free_pad = Pad{controller, id, 0};
+    *free_pad = Pad{controller, id, {}};
 }
 
 void unplug(SDL_JoystickID id) {
@@ -70,27 +56,16 @@ void unplug(SDL_JoystickID id) {
     *pad = Pad{};
 }
 
-unsigned char code_of_button(int button) {
-    for (const ButtonKey& key : BUTTON_KEYS)
-        if (key.button == button) return key.code;
+unsigned char code_of_button(int sdl_button) {
+    for (int b = 0; b < PAD_BUTTONS; b++)
+        if (SDL_BUTTONS[b] == sdl_button) return key_of_pad_button(b);
     return 0;
 }
 
-void add_pad_keys(Pad& pad, unsigned char* key_state) {
-    SDL_GameController* c = pad.controller;
-    for (const ButtonKey& key : BUTTON_KEYS)
-        if (SDL_GameControllerGetButton(c, key.button)) key_state[key.code] = 1;
-    int x = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
-    int y = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
-    if (x < -STICK_DEAD_ZONE) key_state[KEY_LEFT] = 1;
-    if (x > STICK_DEAD_ZONE) key_state[KEY_RIGHT] = 1;
-    if (y < -STICK_DEAD_ZONE) key_state[KEY_UP] = 1;
-    if (y > STICK_DEAD_ZONE) key_state[KEY_DOWN] = 1;
-    bool quit_buttons = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_BACK) &&
-                        SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_START);
-    pad.quit_hold = quit_buttons ? pad.quit_hold + 1 : 0;
-    // the frame loop ends the game on Alt+F4, from any scene
-    if (pad.quit_hold >= QUIT_HOLD_FRAMES) key_state[KEY_LALT] = key_state[KEY_F4] = 1;
+void read_pad(Pad& pad) {
+    for (int b = 0; b < PAD_BUTTONS; b++) pad.state.held[b] = SDL_GameControllerGetButton(pad.controller, SDL_BUTTONS[b]);
+    pad.state.stick_x = SDL_GameControllerGetAxis(pad.controller, SDL_CONTROLLER_AXIS_LEFTX);
+    pad.state.stick_y = SDL_GameControllerGetAxis(pad.controller, SDL_CONTROLLER_AXIS_LEFTY);
 }
 
 }  // namespace
@@ -122,8 +97,11 @@ void gamepad_handle_event(const SDL_Event& event) {
 
 void gamepad_add_keys(unsigned char* key_state) {
     if (!layer_open) return;
-    for (Pad& pad : pads)
-        if (pad.controller) add_pad_keys(pad, key_state);
+    for (Pad& pad : pads) {
+        if (!pad.controller) continue;
+        read_pad(pad);
+        add_pad_keys(pad.state, key_state);
+    }
     for (int code = 1; code < 256; code++)
         if (buttons_went_down[code]) key_state[code] = 1;
     memset(buttons_went_down, 0, sizeof buttons_went_down);

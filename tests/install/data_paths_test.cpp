@@ -2,6 +2,7 @@
 // Where the data set and the player's two files are taken from, as a pure
 // rule over the start folder, the program's folder and the environment.
 #include "platform/data_paths.h"
+#include "platform/posix/installed_folders.h"
 #include <gtest/gtest.h>
 #include <set>
 
@@ -46,7 +47,8 @@ TEST(FileFolders, ChosenByTheRuleTable) {
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.what);
         data_sets = c.with_data;
-        FolderFacts facts{c.dir_option, "/play", "/opt/v/bin", c.xdg_data_home, c.home, fake_holds_data_set};
+        FolderFacts facts{c.dir_option, "/play", posix_installed_folders("/opt/v/bin", c.xdg_data_home, c.home),
+                          fake_holds_data_set};
         FolderPlan plan = plan_file_folders(facts);
         EXPECT_EQ(plan.found_data, c.found);
         EXPECT_EQ(plan.data_folder, c.data_folder);
@@ -57,12 +59,13 @@ TEST(FileFolders, ChosenByTheRuleTable) {
 
 TEST(FileFolders, TheMessageNamesEveryPlaceLookedIn) {
     data_sets.clear();
-    FolderFacts facts{nullptr, "/play", "/opt/v/bin", nullptr, "/home/p", fake_holds_data_set};
+    FolderFacts facts{nullptr, "/play", posix_installed_folders("/opt/v/bin", nullptr, "/home/p"),
+                      fake_holds_data_set};
     EXPECT_EQ(plan_file_folders(facts).looked_in, "/play and /opt/v/share/velmora");
     // a program in the root folder, or one whose folder is unknown
-    facts.program_folder = "/";
+    facts.installed = posix_installed_folders("/", nullptr, "/home/p");
     EXPECT_EQ(plan_file_folders(facts).looked_in, "/play and /share/velmora");
-    facts.program_folder = "";
+    facts.installed = posix_installed_folders("", nullptr, "/home/p");
     EXPECT_EQ(plan_file_folders(facts).looked_in, "/play");
 }
 

@@ -2,7 +2,7 @@
 // A pad through SDL's game-controller layer, played by a virtual joystick:
 // its buttons and stick reach the frame's key state as the keys they stand
 // for, and the frame loop's key counts see a press exactly as a key's.
-#include "platform/gamepad.h"
+#include "platform/sdl/gamepad_sdl.h"
 #include "shell/input.h"
 #include <SDL2/SDL.h>
 #include <cstring>

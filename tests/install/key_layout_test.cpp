@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Keys by place, except the game's letters, which also follow their labels on
 // layouts that move them.
-#include "platform/key_layout.h"
+#include "platform/sdl/key_layout_sdl.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -4,7 +4,7 @@
 #include "tools/archive/pack.h"
 #include "archive/archive_table.h"
 #include "archive/stream.h"
-#include "platform/safe_file.h"
+#include "platform/file_system.h"
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>

@@ -3,10 +3,10 @@
 #include "tools/headless/trace.h"
 #include "shell/frame_loop.h"
 #include "platform/data_paths.h"
+#include "platform/file_system.h"
 #include "platform/run_files.h"
 #include "platform/safe_file.h"
 #include <cstdlib>
-#include <unistd.h>
 
 static const char* USAGE =
     "usage: velmora-headless [--dir DIR] [--keys FILE | --lockstep] [--frames N] [--trace FILE]\n"
@@ -221,18 +221,14 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
     if (!headless.audio_out.empty()) add_run_file(RUN_OUTPUT, "--audio-out", headless.audio_out);
     if (!headless.record.empty()) add_run_file(RUN_OUTPUT, "--record", headless.record);
     if (!headless.shown_trace_path.empty()) add_run_file(RUN_OUTPUT, "--shown-trace", headless.shown_trace_path);
-    char here[4096];
-    std::string start = getcwd(here, sizeof here) ? here : ".";
-    auto absolute = [&](std::string& path) {
-        if (!path.empty() && path[0] != '/') path = start + "/" + path;
-    };
+    auto absolute = [](std::string& path) { path = absolute_path(path); };
     for (auto& shot : headless.shots) absolute(shot.second);
     absolute(headless.audio_out);
     absolute(headless.shown_trace_path);
     if (trace != "-") absolute(trace);
     absolute(headless.record);
     headless.trace_path = trace;
-    if (!dir.empty() && chdir(dir.c_str()) != 0) {
+    if (!dir.empty() && !enter_folder(dir)) {
         error = "cannot enter --dir '" + dir + "'";
         return false;
     }
@@ -245,7 +241,7 @@ bool open_headless_outputs(std::string& error) {
     if (!check_run_files(error)) return false;
     if (!headless.trace_path.empty()) {
         bool to_stdout = headless.trace_path == "-";
-        headless.trace = to_stdout ? stdout : fopen(headless.trace_path.c_str(), "w");
+        headless.trace = to_stdout ? stdout : open_file_to_write(headless.trace_path);
         if (!headless.trace) {
             error = "cannot write trace '" + headless.trace_path + "'";
             return false;
@@ -259,7 +255,7 @@ bool open_headless_outputs(std::string& error) {
         return false;
     }
     if (!headless.shown_trace_path.empty()) {
-        headless.shown_trace = fopen(headless.shown_trace_path.c_str(), "w");
+        headless.shown_trace = open_file_to_write(headless.shown_trace_path);
         if (!headless.shown_trace) {
             error = "cannot write trace '" + headless.shown_trace_path + "'";
             return false;
