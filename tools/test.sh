@@ -4,6 +4,13 @@
 set -e
 cd "$(dirname "$0")/.."
 sh tools/setup.sh
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON \
+  -DVELMORA_SAME_RUNNER="'$PWD/build-same/velmora-headless'"
 cmake --build build-test -j2
+# The same game built as other systems build it (the stb decoders, no online
+# play, no window), reusing the data set: the tests of tests/same_game hold its
+# runner against build-test's.
+cmake -S . -B build-same -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_DECODERS=stb -DVELMORA_ONLINE=OFF \
+  -DVELMORA_SDL_WINDOW=OFF -DVELMORA_TESTS=OFF -DVELMORA_DATA_FROM="$PWD/build-test"
+cmake --build build-same -j2 --target velmora-headless
 cd build-test && ctest --output-on-failure -j2 --timeout 900
