@@ -10,10 +10,14 @@
 #include "match/rules/match_model.h"
 #include "match/view/effects.h"
 #include "menus/menu_state.h"
+#include <cstring>
 
 namespace {
 
-constexpr uint16_t Z = 1u << GAME_KEY_Z, DOWN = 1u << GAME_KEY_DOWN, ESC = 1u << GAME_KEY_ESC;
+constexpr uint16_t Z = 1u << GAME_KEY_Z, DOWN = 1u << GAME_KEY_DOWN, ESC = 1u << GAME_KEY_ESC,
+                   LCTRL = 1u << GAME_KEY_LCTRL;
+// The frame of a placement turn on which the computer picks its cell.
+constexpr int COMPUTER_PICK = 180;
 
 // The host alone in a set-up that has faded in: one human seat, one computer.
 void open_setup() {
@@ -72,6 +76,55 @@ TEST(OnlineRules, MachinesTakeSeatsInTheOrderTheyJoinAndLeaveThemToTheComputer) 
     EXPECT_EQ(seat_owner_of(1), NO_SLOT);
     EXPECT_EQ(human_count, 2) << "the match's seats stay where they are";
     EXPECT_FALSE(online_state.member[2]);
+}
+
+// The host starts a match against the first guest and hurries its own turns
+// with Ctrl; returns once the guest's seat 1 is in play, its turn one frame
+// short of `timer`.
+void play_to_guest_turn(int timer) {
+    open_setup();
+    frame(0, 0, 0, {EVENT_JOIN, 0, 1});
+    menu_index = 5 + seats_in_play();   // past the last seat row: the host's Z starts the match
+    frame(0);
+    frame(Z);
+    for (int f = 0; f < 5000; f++) {
+        if (scene == SCENE_MATCH && match_phase == 2 && current_seat == 1 && scene_timer == timer - 1) return;
+        frame(f % 2 ? LCTRL : 0);
+    }
+    FAIL() << "the guest's turn never came";
+}
+
+// A guest that leaves during its turn: its seat is the computer's from the
+// start of that very frame, and the computer plays the turn on its own frames,
+// from this turn's cells, whatever frame the seat came to it on.
+TEST(OnlineRules, ASeatLeftInItsTurnIsTheComputersFromTheStartOfThatFrame) {
+    struct Case {
+        const char* when;
+        int timer;   // the turn's frame the departure comes on
+    };
+    const Case cases[] = {
+        {"on the frame the computer scores the cells", 60},
+        {"between the computer's pruning and its pick", 150},
+        {"on the frame the computer picks", COMPUTER_PICK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        play_to_guest_turn(c.timer);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(seats[1].is_cpu, 0);
+        // scores a computer's earlier turn left behind, on a cell that is taken
+        memset(cpu_scores, 0, sizeof cpu_scores);
+        cpu_scores[3][3] = 9;
+        Board marks;
+        memcpy(marks, move_marks, sizeof marks);
+        frame(0, 0, 0, {EVENT_DEPARTURE, 0, 1});
+        EXPECT_EQ(seats[1].is_cpu, 1);
+        while (scene_timer < COMPUTER_PICK && match_phase == 2) frame(0);
+        EXPECT_EQ(match_phase, 3) << "the computer did not pick on its frame";
+        EXPECT_EQ(scene_timer, COMPUTER_PICK);
+        ASSERT_TRUE(cursor_col >= 0 && cursor_row >= 0);
+        EXPECT_GT(marks[cursor_col][cursor_row], 0) << "picked (" << cursor_col << ", " << cursor_row << ")";
+    }
 }
 
 TEST(OnlineRules, AKeyHeldWhenControlArrivesCountsOnlyOnceReleased) {
