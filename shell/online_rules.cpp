@@ -7,6 +7,7 @@
 #include "shell/input.h"
 #include "shell/scenes.h"
 #include "shell/shell_state.h"
+#include "match/rules/computer.h"
 #include "match/rules/match_model.h"
 #include "match/view/effects.h"
 #include "menus/save_file.h"
@@ -89,6 +90,9 @@ static void hand_seats_to_computer(int slot) {
         if (online_state.seat_owner[s] == slot) {
             online_state.seat_owner[s] = NO_SLOT;
             seats[s].is_cpu = 1;
+            // a turn under way goes on from where its player left it
+            bool in_turn = (scene == SCENE_MATCH || scene == SCENE_PAUSE) && match_phase == 2;
+            if (in_turn && s == turn_seat) computer_takes_over_turn();
         }
     if (in_open_setup()) arrange_online_seats();
 }

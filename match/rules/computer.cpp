@@ -194,3 +194,14 @@ void computer_turn_frame() {
     if (skill_active == 0) placement_turn();
     else if (skill_needs_cell(menu_index)) skill_target_turn();
 }
+
+void computer_takes_over_turn() {
+    bool aims = skill_active == 1 && skill_needs_cell(menu_index);
+    if (skill_active == 1 && !aims) return;   // the skill runs by itself
+    // the frames of the cell choice that have passed, done now
+    int first = aims ? CHOOSE_FRAME + TARGET_DELAY : CHOOSE_FRAME;
+    if (scene_timer < first) return;
+    memcpy(cpu_scores, move_marks, sizeof cpu_scores);
+    if (aims && (menu_index == 0 || menu_index == 1)) zero_own_pieces();
+    if (scene_timer >= first + CHOOSE_FRAME) prune_scores(cpu_scores, move_marks, cpu_level);
+}

@@ -6,6 +6,10 @@
 #include "match/rules/match_model.h"
 
 void computer_turn_frame();
+// A seat that becomes the computer's partway through its turn (its player
+// left an online game): the steps of the cell choice whose frames have
+// passed, so that a pick still to come chooses among this turn's cells.
+void computer_takes_over_turn();
 
 // Where the computer's random numbers come from: a whole number 0..max.
 // The match passes the platform's get_random; tests pass fixed sequences.

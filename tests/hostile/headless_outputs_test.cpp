@@ -4,6 +4,7 @@
 // file, and no file touched.
 #include "hostile_support.h"
 #include "tools/headless/key_script.h"
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@ TEST(HostileHeadless, OutputsThatCannotBeWrittenFailWithoutTouchingOtherFiles) {
         std::string arguments;   // {dir} stands for the case's folder
         int status;
         std::string named;       // the message names this; "" when there is none
+        const char* made = nullptr;   // the one file the run may make, under {dir}
     };
     const Case cases[] = {
         {"trace_on_a_full_device", "--frames 5 --trace {dir}/full", 1, "{dir}/full"},
@@ -38,6 +40,9 @@ TEST(HostileHeadless, OutputsThatCannotBeWrittenFailWithoutTouchingOtherFiles) {
         {"record_over_the_archive", "--dir {dir} --frames 5 --record {dir}/data.dat", 2, "the data set"},
         // a new name, so that a runner that lets it through cannot spoil the shared data set
         {"shot_into_the_data_folder", "--dir {dir} --frames 5 --shot 2:{dir}/data/img/shot.png", 2, "the data set"},
+        // beside the data folder is not inside it, however the name begins
+        {"trace_beside_the_data_folder", "--dir {dir}/unpacked --frames 5 --trace {dir}/unpacked/data-run.jsonl", 0, "",
+         "unpacked/data-run.jsonl"},
         {"record_over_the_key_script", "--dir {dir} --keys {dir}/keys.txt --record {dir}/keys.txt", 2,
          "--keys '{dir}/keys.txt'"},
         {"trace_over_the_replay", "--dir {dir} --replay {dir}/run.rec --trace {dir}/run.rec", 2, "--replay '{dir}/run.rec'"},
@@ -61,6 +66,11 @@ TEST(HostileHeadless, OutputsThatCannotBeWrittenFailWithoutTouchingOtherFiles) {
         ASSERT_EQ(link((dir + "/save.dat").c_str(), (dir + "/hard_save").c_str()), 0);
         write_file(dir + "/keys.txt", "3 Z\n");
         write_file(dir + "/run.rec", "# Velmora record\n# end 5\n");
+        // a game folder whose data folder is a folder of its own, as in a build
+        ASSERT_EQ(system(("mkdir -p " + sh_quote(dir + "/unpacked/data") + " && ln -s " + sh_quote(data_dir()) +
+                          "/data/* " + sh_quote(dir + "/unpacked/data"))
+                             .c_str()),
+                  0);
         auto expand = [&](std::string text) {
             for (size_t at; (at = text.find("{dir}")) != std::string::npos;) text.replace(at, 5, dir);
             return text;
@@ -73,7 +83,12 @@ TEST(HostileHeadless, OutputsThatCannotBeWrittenFailWithoutTouchingOtherFiles) {
         if (!c.named.empty()) {
             EXPECT_EQ(run.errors.rfind("velmora-headless: ", 0), 0u) << run.errors;
         }
-        EXPECT_EQ(snapshot(dir), before);
+        auto after = snapshot(dir);
+        if (c.made) {
+            EXPECT_EQ(after.count(c.made), 1u) << c.made << " was not written";
+            after.erase(c.made);
+        }
+        EXPECT_EQ(after, before);
     }
 }
 
@@ -123,7 +138,7 @@ TEST(HostileHeadless, ScriptsAndRecordsThatCannotBeUsedAreRefusedAtOnce) {
              write_file(dir + "/far", "# Velmora record\n999999999 Z\n");
              return dir + "/far";
          },
-         "past 5184000", "past 5184000"},
+         "lies past 5184000,", "lies past 5184000,"},
     };
     for (const Case& c : cases) {
         for (const char* option : {"--keys", "--replay"}) {

@@ -1,18 +1,65 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // save.dat: its bytes, short and long files, the score and progress rules,
-// and a Store that dies half-way.
+// a Store that dies half-way, and the order a Store reaches the disk in.
 #include "match/rules/match_model.h"
 #include "menus/save_file.h"
 #include "shell/shell_state.h"
 #include "test_support.h"
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+// ---- the flushes and renames of this test program, noted
+// These stand in front of the C library's for the whole program and pass
+// every call on; while `noted_calls` is set they also note each one: a flush
+// with the path of what it flushes and, for a file, the bytes it holds.
+struct NotedCall {
+    std::string kind;   // "flush" or "rename"
+    std::string path, to;
+    bool regular = false;
+    std::string bytes;
+};
+static std::vector<NotedCall>* noted_calls = nullptr;
+
+static void note_flush(int fd) {
+    if (!noted_calls) return;
+    NotedCall call{"flush", "?", "", false, ""};
+    char target[4096];
+    ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+    if (n > 0) call.path.assign(target, (size_t)n);
+    struct stat info;
+    call.regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    char bytes[256];
+    ssize_t got = call.regular ? pread(fd, bytes, sizeof bytes, 0) : 0;
+    if (got > 0) call.bytes.assign(bytes, (size_t)got);
+    noted_calls->push_back(call);
+}
+
+extern "C" int fsync(int fd) {
+    static auto real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+    note_flush(fd);
+    return real(fd);
+}
+
+extern "C" int fdatasync(int fd) {
+    static auto real = (int (*)(int))dlsym(RTLD_NEXT, "fdatasync");
+    note_flush(fd);
+    return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    static auto real = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename");
+    if (noted_calls) noted_calls->push_back(NotedCall{"rename", from, to, false, ""});
+    return real(from, to);
+}
 
 namespace {
 
@@ -153,6 +200,45 @@ TEST_F(SaveFile, ResetClearsAndStoresAndARunStartsFromTheTopScore) {
     run_score = 700;
     match_end_update(-1);
     EXPECT_EQ(save_data[1], 700);
+}
+
+// A power cut at any moment leaves the old save or the new one: the new bytes
+// go to a file of their own, which is flushed before it is renamed over the
+// old save, and the folder is flushed after, so that the rename itself lasts.
+TEST_F(SaveFile, AStoreFlushesTheNewFileBeforeItsRenameAndTheFolderAfter) {
+    store_save();   // an old save to replace
+    for (int i = 0; i < 16; i++) save_data[i] = 100 + i;
+    const std::string new_bytes = le_bytes(saved());
+    std::vector<NotedCall> calls;
+    noted_calls = &calls;
+    store_save();
+    noted_calls = nullptr;
+    ASSERT_EQ(read_file("save.dat"), new_bytes);
+
+    // paths as seen from the test's folder; the temporary file's random name as {temporary}
+    char* here = realpath(".", nullptr);
+    ASSERT_NE(here, nullptr);
+    const std::string folder = here;
+    free(here);
+    std::string temporary;
+    auto shown = [&](std::string path) {
+        if (path == folder) return std::string("the folder");
+        if (path.rfind(folder + "/", 0) == 0) path = path.substr(folder.size() + 1);
+        if (path.rfind("save.dat.", 0) != 0) return path;
+        if (temporary.empty()) temporary = path;
+        return std::string(path == temporary ? "{temporary}" : "{another temporary}");
+    };
+    std::string order;
+    for (const NotedCall& c : calls) {
+        order += c.kind + " " + shown(c.path);
+        if (c.kind == "rename") order += " over " + shown(c.to);
+        if (c.regular) order += c.bytes == new_bytes ? " holding the new save" : " holding other bytes";
+        order += "\n";
+    }
+    EXPECT_EQ(order,
+              "flush {temporary} holding the new save\n"
+              "rename {temporary} over save.dat\n"
+              "flush the folder\n");
 }
 
 TEST_F(SaveFile, AStoreKilledPartWayLeavesTheOldFileWhole) {

@@ -108,10 +108,13 @@ TEST(FreeBattleMatch, TwoKeyboardSeatsPlayToTheResultAndBack) {
     int leave = add_steps(script, ready, setup) - 2;
     int play_from = leave + MATCH_SET_UP + 1;
     constexpr int PLAY_FRAMES = 16000;
-    // Ctrl on alternate frames hurries every turn; Z now and then passes the result
+    // Ctrl on alternate frames hurries every turn; Z now and then passes the
+    // result. Up goes down with every Z: in the match it only moves the
+    // cursor, and on the Title it turns that Z into Exit, so the run ends with
+    // this one match and nothing after it can store save.dat
     for (int f = play_from; f < play_from + PLAY_FRAMES; f += 2) {
         script += std::to_string(f) + " LCTRL\n";
-        if ((f - play_from) % 8 == 4) script += std::to_string(f + 1) + " Z\n";
+        if ((f - play_from) % 8 == 4) script += std::to_string(f + 1) + " UP Z\n";
     }
     MenuRun run = run_menus("free_battle_match", script, play_from + PLAY_FRAMES);
 
@@ -120,15 +123,18 @@ TEST(FreeBattleMatch, TwoKeyboardSeatsPlayToTheResultAndBack) {
     EXPECT_EQ(trace_int(first_match, "human_count"), 2);
     EXPECT_EQ(trace_int(first_match, "cpu_count"), 0);
 
-    int result_frame = 0, back_frame = 0;
-    for (size_t i = 1; i < run.result.trace.size() && !back_frame; i++) {
+    int result_frame = 0, back_frame = 0, matches = 0;
+    for (size_t i = 1; i < run.result.trace.size(); i++) {
         const std::string& line = run.result.trace[i];
+        int before = trace_int(run.result.trace[i - 1], "scene"), now = trace_int(line, "scene");
+        if (now == 10 && before != 10 && before != 11) matches++;
         if (!result_frame && trace_int(line, "match_phase") == 4) result_frame = trace_int(line, "frame");
-        if (trace_int(run.result.trace[i - 1], "scene") == 10 && trace_int(line, "scene") == 1)
-            back_frame = trace_int(line, "frame");
+        if (!back_frame && before == 10 && now == 1) back_frame = trace_int(line, "frame");
     }
     ASSERT_GT(result_frame, 0) << "the match never ended";
     ASSERT_GT(back_frame, result_frame) << "the match never returned to the Title";
+    EXPECT_EQ(matches, 1);
+    EXPECT_EQ(trace_int(run.result.trace.back(), "scene"), 7) << "the run did not end by the Title's Exit";
     const std::string& back = run.at(back_frame);
     EXPECT_EQ(trace_int(back, "fade"), 0);
     EXPECT_EQ(trace_int(back, "live_effects"), 0);

@@ -89,11 +89,21 @@ TEST(Packets, AShortOrLongPacketIsRefusedWhole) {
     EXPECT_FALSE(read_packet(nullptr, 0, p));
 }
 
+// One byte more in the counted string whose length byte is at `at`: past
+// what any writer puts there.
+static void lengthen_text(std::vector<uint8_t>& bytes, size_t at) {
+    bytes.insert(bytes.begin() + (long)at + 1, 'x');
+    bytes[at]++;
+}
+
 TEST(Packets, FieldsOutOfRangeAreRefused) {
     struct Case {
         const char* what;
         int kind;
         std::function<void(Packet&)> spoil;
+        // a spoil no writer makes, applied to the bytes of the packet spoiled
+        // above, which must still read: the field is then just one past its bound
+        std::function<void(std::vector<uint8_t>&)> spoil_bytes = nullptr;
     };
     const Case cases[] = {
         {"a block for slot 4", PACKET_INPUT, [](Packet& p) { p.blocks[1].slot = 4; }},
@@ -110,18 +120,31 @@ TEST(Packets, FieldsOutOfRangeAreRefused) {
         {"event number 0", PACKET_EVENT, [](Packet& p) { p.event.seq = 0; }},
         {"a welcome to the host's slot", PACKET_WELCOME, [](Packet& p) { p.slot = 0; }},
         {"a welcome to slot 7", PACKET_WELCOME, [](Packet& p) { p.slot = 7; }},
+        {"a welcome to slot 4, one past the last", PACKET_WELCOME, [](Packet& p) { p.slot = NET_SLOTS; }},
         {"a join before the state", PACKET_WELCOME, [](Packet& p) { p.join_frame = 400; }},
         {"an event of a frame the state has passed", PACKET_WELCOME, [](Packet& p) { p.events[1].frame = 400; }},
         {"an empty state", PACKET_WELCOME, [](Packet& p) { p.state_size = 0; }},
         {"a role of 2", PACKET_HELLO, [](Packet& p) { p.role = 2; }},
         {"a refusal of no reason", PACKET_REFUSE, [](Packet& p) { p.reason = 0; }},
         {"a goodbye of reason 9", PACKET_GOODBYE, [](Packet& p) { p.reason = 9; }},
+        // the name is the HELLO's last text: its length byte sits before it and the 8-byte answer
+        {"a name one byte over", PACKET_HELLO,
+         [](Packet& p) { snprintf(p.name, sizeof p.name, "%s", std::string(NAME_BYTES, 'n').c_str()); },
+         [](std::vector<uint8_t>& b) { lengthen_text(b, b.size() - 8 - NAME_BYTES - 1); }},
+        // the version follows the kind, the protocol version and the nonce
+        {"a version one byte over", PACKET_CHALLENGE,
+         [](Packet& p) { snprintf(p.game_version, sizeof p.game_version, "%s", std::string(VERSION_BYTES, '9').c_str()); },
+         [](std::vector<uint8_t>& b) { lengthen_text(b, 2 + NONCE_BYTES); }},
     };
     for (const Case& c : cases) {
         Packet p = sample(c.kind);
         c.spoil(p);
         std::vector<uint8_t> bytes = bytes_of(p);
         Packet back;
+        if (c.spoil_bytes) {
+            ASSERT_TRUE(read_packet(bytes.data(), bytes.size(), back)) << c.what << ": at the bound itself";
+            c.spoil_bytes(bytes);
+        }
         EXPECT_FALSE(read_packet(bytes.data(), bytes.size(), back)) << c.what;
     }
     // a state larger than any game's is refused before it is taken

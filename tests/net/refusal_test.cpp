@@ -112,6 +112,35 @@ std::vector<uint8_t> garbled(const Packet&) { return {PACKET_INPUT, PROTOCOL_VER
 
 constexpr int GAME_FRAMES = 5400;
 
+// The wrong-code count on a clock of the test's own: the address that gave
+// enough wrong codes is turned away until a minute has passed since its
+// first, and no other address is.
+TEST(Refusals, WrongCodesTurnOneAddressAwayForTheRestOfTheMinute) {
+    const uint32_t guesser = 0x0a000001, neighbour = 0x0a000002;   // 10.0.0.1, 10.0.0.2
+    // far past any real clock, so no count kept by another test is still in its minute
+    const int64_t first = clock_ms() + 1000000000;
+    for (int wrong = 0; wrong < WRONG_CODES_PER_MINUTE; wrong++) {
+        EXPECT_TRUE(may_try_code(guesser, first + 1000 * wrong)) << "wrong code " << wrong;
+        count_wrong_code(guesser, first + 1000 * wrong);
+    }
+    struct Moment {
+        const char* when;
+        uint32_t ip;
+        int64_t at;
+        bool may_try;
+    };
+    const Moment moments[] = {
+        {"just after the last wrong code", guesser, first + 1000 * WRONG_CODES_PER_MINUTE, false},
+        {"another address meanwhile", neighbour, first + 1000 * WRONG_CODES_PER_MINUTE, true},
+        {"the minute's last millisecond", guesser, first + 59999, false},
+        {"a minute after the first wrong code", guesser, first + 60000, true},
+    };
+    for (const Moment& m : moments) EXPECT_EQ(may_try_code(m.ip, m.at), m.may_try) << m.when;
+    // the count starts afresh: one more wrong code does not turn it away again
+    count_wrong_code(guesser, first + 60000);
+    EXPECT_TRUE(may_try_code(guesser, first + 60001));
+}
+
 TEST(Refusals, StrangersAreRefusedIntrudersPutOutAndTheGameGoesOn) {
     std::string why = loopback_udp_unusable();
     if (!why.empty()) GTEST_SKIP() << why;

@@ -53,8 +53,8 @@ TEST(ReplayFormat, ReadsHeadersKeysAndTheClosingLine) {
         {"odd hex", HEAD + "# save.dat 012\n3 Z\n", false, 0, false, 0, 0, "line 2"},
         {"bad end", HEAD + "3 Z\n# end soon\n", false, 0, false, 0, 0, "line 3"},
         {"bad key", HEAD + "3 Z\n4 SPACE\n", false, 0, false, 0, 0, "line 3"},
-        {"a key past a day", HEAD + "5184001 Z\n", false, 0, false, 0, 0, "5184000"},
-        {"an end past a day", HEAD + "3 Z\n# end 5184001\n", false, 0, false, 0, 0, "5184000"},
+        {"a key past a day", HEAD + "5184001 Z\n", false, 0, false, 0, 0, "frame 5184001 lies past 5184000,"},
+        {"an end past a day", HEAD + "3 Z\n# end 5184001\n", false, 0, false, 0, 0, "frame 5184001 lies past 5184000,"},
         // a record starts with its head line, or it is no record
         {"empty", "", false, 0, false, 0, 0, "not a Velmora record"},
         {"keys without the head", "5 Z\n# end 9\n", false, 0, false, 0, 0, "not a Velmora record"},

@@ -10,10 +10,12 @@
 #include "match/rules/match_model.h"
 #include "match/view/effects.h"
 #include "menus/menu_state.h"
+#include <cstring>
 
 namespace {
 
-constexpr uint16_t Z = 1u << GAME_KEY_Z, DOWN = 1u << GAME_KEY_DOWN, ESC = 1u << GAME_KEY_ESC;
+constexpr uint16_t Z = 1u << GAME_KEY_Z, X = 1u << GAME_KEY_X, DOWN = 1u << GAME_KEY_DOWN,
+                   ESC = 1u << GAME_KEY_ESC, LCTRL = 1u << GAME_KEY_LCTRL;
 
 // The host alone in a set-up that has faded in: one human seat, one computer.
 void open_setup() {
@@ -72,6 +74,69 @@ TEST(OnlineRules, MachinesTakeSeatsInTheOrderTheyJoinAndLeaveThemToTheComputer) 
     EXPECT_EQ(seat_owner_of(1), NO_SLOT);
     EXPECT_EQ(human_count, 2) << "the match's seats stay where they are";
     EXPECT_FALSE(online_state.member[2]);
+}
+
+// The host starts a match against the first guest and hurries its own turns
+// with Ctrl; returns once the guest's seat 1 is in play, its turn one frame
+// short of `timer`. With `bomb` the guest's first act is the bomb (skill 0 of
+// character 0), whose target is a piece.
+void play_to_guest_turn(int timer, bool bomb) {
+    open_setup();
+    frame(0, 0, 0, {EVENT_JOIN, 0, 1});
+    menu_index = 5 + seats_in_play();   // past the last seat row: the host's Z starts the match
+    frame(0);
+    frame(Z);
+    for (int f = 0; f < 5000 && !(scene == SCENE_MATCH && match_phase == 2 && current_seat == 1); f++)
+        frame(f % 2 ? LCTRL : 0);
+    ASSERT_EQ(current_seat, 1) << "the guest's turn never came";
+    if (bomb) {
+        seats[1].character = 0;
+        seats[1].charge = 99;
+        frame(0, X);
+        ASSERT_EQ(skill_active, 1);
+    }
+    while (scene_timer < timer - 1 && match_phase == 2) frame(0);
+    ASSERT_EQ(scene_timer, timer - 1);
+}
+
+// A guest that leaves during its turn: its seat is the computer's from the
+// start of that very frame, and the computer plays the turn on its own frames,
+// from this turn's cells, whatever frame the seat came to it on.
+TEST(OnlineRules, ASeatLeftInItsTurnIsTheComputersFromTheStartOfThatFrame) {
+    struct Case {
+        const char* when;
+        bool bomb;
+        int timer;   // the turn's frame the departure comes on
+        int pick;    // the frame the computer picks its cell on
+    };
+    const Case cases[] = {
+        {"on the frame the computer scores the cells", false, 60, 180},
+        {"between the computer's pruning and its pick", false, 150, 180},
+        {"on the frame the computer picks", false, 180, 180},
+        {"between the pruning and the pick of a bomb's target", true, 200, 240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        play_to_guest_turn(c.timer, c.bomb);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(seats[1].is_cpu, 0);
+        // scores a computer's earlier turn left behind, on a cell not marked now
+        Board marks;
+        memcpy(marks, move_marks, sizeof marks);
+        memset(cpu_scores, 0, sizeof cpu_scores);
+        for (int cell = 0; cell < 64; cell++)
+            if (marks[cell / 8][cell % 8] == 0) {
+                cpu_scores[cell / 8][cell % 8] = 9;
+                break;
+            }
+        frame(0, 0, 0, {EVENT_DEPARTURE, 0, 1});
+        EXPECT_EQ(seats[1].is_cpu, 1);
+        while (scene_timer < c.pick && match_phase == 2) frame(0);
+        EXPECT_EQ(match_phase, 3) << "the computer did not pick on its frame";
+        EXPECT_EQ(scene_timer, c.pick);
+        ASSERT_TRUE(cursor_col >= 0 && cursor_row >= 0);
+        EXPECT_GT(marks[cursor_col][cursor_row], 0) << "picked (" << cursor_col << ", " << cursor_row << ")";
+    }
 }
 
 TEST(OnlineRules, AKeyHeldWhenControlArrivesCountsOnlyOnceReleased) {

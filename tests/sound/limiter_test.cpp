@@ -17,6 +17,12 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
+// The loudest the limiter lets out, written as a number of its own so that it
+// does not move with the limiter's constant: 0.985 of full scale (-0.13 dBFS)
+// with room for float rounding, well short of the 32767 a 16-bit sample clips at.
+constexpr float LOUDEST = 0.9851f;
+constexpr int LOUDEST_SAMPLE = 32280;   // LOUDEST * 32768
+
 // Stereo frames of a tone: `amplitude` at `hz`, the right channel a little quieter.
 std::vector<float> tone(int frames, double hz, double amplitude) {
     std::vector<float> s(2 * (size_t)frames);
@@ -55,7 +61,7 @@ TEST(Limiter, ABurstOfLoudVoicesStaysInsideFullScaleWithOneSmoothGain) {
 
     float peak = 0;
     for (float x : out) peak = std::fmax(peak, std::fabs(x));
-    EXPECT_LE(peak, LIMIT_CEILING * 1.0001f);
+    EXPECT_LE(peak, LOUDEST);
     EXPECT_GT(peak, LIMIT_THRESHOLD) << "the burst should still come out loud";
     // the limiter scales, it does not clip: once the loudest moment of the
     // burst has come (the low tone's first cycle), the output is the input
@@ -95,7 +101,7 @@ TEST(Limiter, TheMixersOutputNeverReachesFullScale) {
     mixer_render(out.data() + 2 * 4800, 48000 - 4800);
     int largest = 0;
     for (int16_t s : out) largest = std::max(largest, std::abs((int)s));
-    EXPECT_LE(largest, (int)std::lround(LIMIT_CEILING * 32768));
+    EXPECT_LE(largest, LOUDEST_SAMPLE);
     EXPECT_GT(largest, (int)(LIMIT_THRESHOLD * 32768)) << "the three plays should sound";
     stop_sound(music);
 }
