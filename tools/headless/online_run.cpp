@@ -3,6 +3,7 @@
 // number, and its trace holds each frame once it is confirmed (all machines'
 // keys known), so every machine's trace comes out the same line for line.
 #include "tools/headless/headless.h"
+#include "shell/input.h"
 #include "tools/headless/trace.h"
 #include "shell/frame_loop.h"
 #include "shell/shell_state.h"
@@ -61,9 +62,12 @@ static void write_confirmed(int frame) {
 // The machine's own keys for a shared frame: the script's for that frame, or
 // a line of standard input in lockstep (each frame after the one before is
 // confirmed, so a driver reading the trace answers in step).
+static KeyFold script_fold;   // the script's presses, apart from the (empty) keyboard's
+
 static bool keys_of_frame(int frame, unsigned char* keys) {
     if (!headless.lockstep) {
         keys_for_indexed_frame(headless.script, frame, keys);
+        fold_player_keys(keys, script_fold);
         return true;
     }
     std::string line, error;
@@ -76,6 +80,7 @@ static bool keys_of_frame(int frame, unsigned char* keys) {
     }
     memset(keys, 0, 256);
     for (int k : codes) keys[k & 0xff] = 1;
+    fold_player_keys(keys, script_fold);
     return true;
 }
 
