@@ -91,6 +91,17 @@ static std::string program_folder() {
     return parent_of(path);
 }
 
+std::string credits_file() {
+    std::string folder = program_folder();
+    if (folder.empty()) return "";
+    // beside a program in its build folder, else where an install puts it
+    for (const std::string& path : {joined(folder, "CREDITS"), joined(parent_of(folder), "share/doc/velmora/CREDITS")}) {
+        struct stat info;
+        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return path;
+    }
+    return "";
+}
+
 bool enter_file_folders(const char* dir_option, bool need_data, std::string& message) {
     char here[4096];
     FolderFacts facts;
