@@ -45,11 +45,7 @@ void step_frame() {
     clear_screen();
     run_scene_step();
     // a step that starts a match or pauses it has the next step run in the same frame
-    pause_opened_this_frame = false;
-    if (scene == SCENE_MATCH) {
-        match_step();
-        pause_opened_this_frame = scene == SCENE_PAUSE;
-    }
+    if (scene == SCENE_MATCH) match_step();
     if (scene == SCENE_PAUSE) pause_step();
 }
 

@@ -66,6 +66,7 @@ void pause_step() {
         play_effect(se.enter);
         scene = SCENE_MATCH;
     }
+    pause_opened_this_frame = false;
 
     // the highlighted choice is drawn twice, so it stands out more opaque
     if (pause_choice == RESUME_CHOICE)

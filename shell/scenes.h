@@ -14,7 +14,7 @@ void staff_roll_step();
 void match_step();
 void pause_step();
 // The match's Esc opened the pause in this very frame: that press is not the
-// pause's own. Set by the frame for the pause to read.
+// pause's own. Set by the match, cleared by the pause step of the same frame.
 extern bool pause_opened_this_frame;
 
 // The defaults of every free battle and story run, which the Title sets each
