@@ -11,7 +11,8 @@
 
 static const char* USAGE =
     "usage: velmora-headless [--dir DIR] [--keys FILE | --lockstep] [--frames N] [--trace FILE]\n"
-    "                        [--shot N:FILE.png]... [--audio-out FILE.wav] [--close-at N] [--assists]\n"
+    "                        [--shot N:FILE.png]... [--shots-only] [--audio-out FILE.wav] [--close-at N]\n"
+    "                        [--assists]\n"
     "                        [--record FILE | --replay FILE]\n"
     "                        [--host [PORT] | --join ADDRESS[:PORT] | --watch ADDRESS[:PORT]]\n"
     "                        [--code CODE] [--name NAME] [--unpaced] [--shown-trace FILE]\n"
@@ -24,6 +25,8 @@ static const char* USAGE =
     "  --frames N              stop after frame N\n"
     "  --trace FILE            write the game's state, one JSON line a frame ('-': standard output)\n"
     "  --shot N:FILE.png       write the picture of frame N (may be given again)\n"
+    "  --shots-only            draw only the frames --shot asks for (not online): a long run is faster,\n"
+    "                          its pictures, trace and sound the same\n"
     "  --audio-out FILE.wav    write the mixed sound, 48000 Hz stereo\n"
     "  --close-at N            the window counts as closed after frame N\n"
     "  --assists               draw with the assists on (piece counts, whose turn, refusals); TAB flips them\n"
@@ -154,6 +157,10 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
         }
         if (arg == "--lockstep") {
             headless.lockstep = true;
+            continue;
+        }
+        if (arg == "--shots-only") {
+            headless.shots_only = true;
             continue;
         }
         if (arg == "--assists") {
