@@ -9,13 +9,7 @@
 // after the other: the keys in gold, what they do in white.
 static void draw_hint_row(Canvas& c, const Words& w, int first, int count, double y) {
     constexpr double ROW_H = 18, GAP = 16, KEY_GAP = 5, SIZE = 12.5;
-    cairo_t* cr = c.cr;
-    rounded_rect(cr, 0.5, y + 0.5, c.width - 1, ROW_H - 1, 6);
-    set_colour(cr, ink::night, 0.86);
-    cairo_fill_preserve(cr);
-    set_colour(cr, ink::gold, 0.6);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    dark_plate(c.cr, 0.5, y + 0.5, c.width - 1, ROW_H - 1, 6);
     TextStyle keys{}, what{};
     keys.family = what.family = "DejaVu Sans";
     keys.size = what.size = SIZE;
@@ -86,12 +80,4 @@ void draw_acting_ring(Canvas& c, const Words&) {
 }
 
 // plate.png: the dark plate under a piece count (a half-size stone, then two digits).
-void draw_count_plate(Canvas& c, const Words&) {
-    cairo_t* cr = c.cr;
-    rounded_rect(cr, 0.5, 0.5, c.width - 1, c.height - 1, 7);
-    set_colour(cr, ink::night, 0.88);
-    cairo_fill_preserve(cr);
-    set_colour(cr, ink::gold, 0.7);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
-}
+void draw_count_plate(Canvas& c, const Words&) { dark_plate(c.cr, 0.5, 0.5, c.width - 1, c.height - 1, 7, 0.88); }

@@ -40,12 +40,7 @@ static void stage_with_hints(Canvas& c, const Words& w, int stage) {
     draw_stage(c, stage);
     draw_key_hints(c, w, 5, 2, HintBox{2, 3, 144, 44, 16, 2, 12});
     draw_key_hints(c, w, 7, 2, HintBox{254, 3, 144, 70, 16, 2, 12});
-    rounded_rect(c.cr, 150, 1, 100, 38, 7);
-    set_colour(c.cr, ink::night, 0.86);
-    cairo_fill_preserve(c.cr);
-    set_colour(c.cr, ink::gold, 0.6);
-    cairo_set_line_width(c.cr, 1);
-    cairo_stroke(c.cr);
+    dark_plate(c.cr, 150, 1, 100, 38, 7);
     cairo_pattern_t* ground = cairo_pattern_create_linear(0, 362, 0, 374);
     cairo_pattern_add_color_stop_rgba(ground, 0, ink::night.r, ink::night.g, ink::night.b, 0.0);
     cairo_pattern_add_color_stop_rgba(ground, 1, ink::night.r, ink::night.g, ink::night.b, 0.82);

@@ -284,12 +284,7 @@ void draw_name_plates(Canvas& c, const Words& w) {
 void draw_key_hints(Canvas& c, const Words& w, int first, int count, const HintBox& box) {
     cairo_t* cr = c.cr;
     // a dark plate under the hints, so they read over any picture
-    rounded_rect(cr, box.x, box.y, box.w, box.row_h * count + 2 * box.pad, 7);
-    set_colour(cr, ink::night, 0.86);
-    cairo_fill_preserve(cr);
-    set_colour(cr, ink::gold, 0.6);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    dark_plate(cr, box.x, box.y, box.w, box.row_h * count + 2 * box.pad, 7);
     TextStyle keys = style("DejaVu Sans", box.size, true, ink::pale_gold, Align::Right, 0);
     TextStyle what = style("DejaVu Sans", box.size, false, ink::white, Align::Left, 0);
     keys.condensed = what.condensed = true;
