@@ -2,6 +2,7 @@
 #include "tools/headless/headless.h"
 #include "tools/headless/trace.h"
 #include "shell/assists.h"
+#include "shell/input.h"
 #include "shell/frame_loop.h"
 #include "platform/data_paths.h"
 #include "platform/run_files.h"
@@ -147,6 +148,7 @@ static bool check_online_arguments(bool have_keys, std::string& error) {
 bool parse_headless_arguments(int argc, char** argv, std::string& error) {
     headless = HeadlessConfig{};
     assists_on = false;
+    old_key_rule = false;   // a --replay of an older record sets it
     std::string dir, keys, trace, replay;
     bool have_keys = false, have_trace = false;
     for (int i = 1; i < argc; i++) {

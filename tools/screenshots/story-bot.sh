@@ -20,7 +20,7 @@ trap 'rm -rf "$dir"' EXIT
 ln -s "$build/data" "$dir/data"
 
 coproc GAME { "$build/velmora-headless" --dir "$dir" --lockstep --trace - --shots-only --record "$record"; }
-exec 3<&"${GAME[0]}" 4>&"${GAME[1]}"
+trace=${GAME[0]} keys_in=${GAME[1]}
 
 # A whole number of the frame's trace line into the variable of its name
 # (no subshells: the bot answers 66 000 frames).
@@ -41,9 +41,9 @@ best_cell() {
     done
 }
 
-echo "" >&4
+echo "" >&"$keys_in"
 rolled=0
-while read -r line <&3; do
+while read -r line <&"$trace"; do
     get frame scene fade
     keys=""
     even=$((frame % 2 == 0))
@@ -73,8 +73,9 @@ while read -r line <&3; do
             keys=Z
         fi
     fi
-    echo "$keys" >&4
+    echo "$keys" >&"$keys_in"
 done
-exec 4>&-
+# the end of its input ends the run, and the record gets its closing line
+exec {keys_in}>&-
 wait "$GAME_PID" || true
 echo "record written to $record, ending in the staff roll" >&2
