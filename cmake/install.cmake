@@ -2,7 +2,8 @@
 # cmake --install BUILD --prefix PREFIX: the three programs in PREFIX/bin, the
 # packed data set in PREFIX/share/velmora (the game finds it from its own
 # folder), the desktop entry and the software-centre listing under the game's
-# id, the icon in the sizes desktops look for and a man page for each program.
+# id, the icon in the sizes desktops look for, a man page for each program and
+# the credits.
 
 # The icons are drawn by the data set generator from the window icon's art.
 if(TARGET velmora-datagen)
@@ -30,3 +31,7 @@ install(FILES docs/${VELMORA_APP_ID}.desktop DESTINATION share/applications)
 install(FILES docs/${VELMORA_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 install(FILES docs/man/velmora.6 docs/man/velmora-headless.6 DESTINATION share/man/man6)
 install(FILES docs/man/velmora-archive.1 DESTINATION share/man/man1)
+# The credits of the libraries and fonts, which --version names: beside the
+# programs in the build folder, and where documentation lives once installed.
+configure_file(CREDITS ${PROJECT_BINARY_DIR}/CREDITS COPYONLY)
+install(FILES CREDITS DESTINATION share/doc/velmora)

@@ -242,7 +242,7 @@ void free_battle_step() {
     draw_picture(120, 40, pic.menu3[1], 1);
 
     if (fade == 255) {
-        if (key_pressed(KEY_UP) || key_pressed(KEY_X)) step_back();
+        if (key_pressed(KEY_UP) || back_pressed()) step_back();
         if (key_pressed(KEY_DOWN) || key_pressed(KEY_Z)) step_forward();
         if (key_pressed(KEY_RIGHT)) increase();
         if (key_pressed(KEY_LEFT)) decrease();

@@ -21,7 +21,7 @@ bool read_cursor_keys(int count, int back) {
         menu_index = menu_next(menu_index, count);
         acted = true;
     }
-    if (key_pressed(KEY_X)) {
+    if (back_pressed()) {
         menu_index = back;
         play_effect(se.select);
         acted = true;

@@ -8,7 +8,7 @@
 // True on the one frame the fade-in completes.
 bool menu_fade_in();
 
-// Up and Down move menu_index through `count` entries, wrapping; X puts it on
+// Up and Down move menu_index through `count` entries, wrapping; X (or Esc) puts it on
 // the leaving entry `back`. Each plays select. True when any of them acted.
 bool read_cursor_keys(int count, int back);
 

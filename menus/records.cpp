@@ -72,7 +72,7 @@ void high_scores_step() {
     draw_picture(0, 0, pic.flame3, 0);
     draw_picture(30, 20, pic.result[0], 1);
 
-    if (fade == 255 && (key_pressed(KEY_Z) || key_pressed(KEY_X))) {
+    if (fade == 255 && (key_pressed(KEY_Z) || back_pressed())) {
         fading_out = 1;
         play_effect(se.enter);
     }

@@ -67,6 +67,10 @@ static int picture_handle(StoryPicture picture) {
     }
 }
 
+// The first line's top: its letters stand as far inside the frame's window
+// (from y 40) as the sheets keep them inside its sides.
+constexpr int STORY_LINES_TOP = 54;
+
 static int line_handle(int chapter, int line) {
     if (chapter == 0) return line >= 0 && line < 76 ? pic.op[line] : -1;
     if (chapter >= ENDING_CHAPTER) return line >= 0 && line < 40 ? pic.ed[line] : -1;
@@ -113,7 +117,7 @@ static void draw_page() {
     if (picture >= 0) draw_picture_rotated(320, 240, 200, 200, 1.0, 0.0, picture, 0, 0);
     set_draw_blend(BLEND_ADD, 255);
     for (int line = page.first_line; line <= page.last_line; line++)
-        draw_picture(120, 40 + 30 * (line - page.first_line), line_handle(story_chapter, line), 1);
+        draw_picture(120, STORY_LINES_TOP + 30 * (line - page.first_line), line_handle(story_chapter, line), 1);
     set_draw_blend(BLEND_NONE, 0);
     draw_picture(0, 0, pic.flame, 1);
     // the frame stays bright where a match shows it on the other side of the fade:

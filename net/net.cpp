@@ -8,6 +8,7 @@
 #include "net/transport.h"
 #include "shell/assets.h"
 #include "shell/frame_loop.h"
+#include "shell/input.h"
 #include "shell/replay.h"
 #include "shell/shell_state.h"
 #include "platform/platform.h"
@@ -243,7 +244,7 @@ static bool own_keys(int frame, const unsigned char* keyboard, uint16_t& keys) {
 static bool net_pass() {
     passes++;
     unsigned char keyboard[256];
-    if (read_key_states(keyboard) == -1 || alt_f4(keyboard)) {
+    if (read_player_keys(keyboard) == -1 || alt_f4(keyboard)) {
         session_say_goodbye(GOODBYE_LEAVING);
         net.finished = true;
         after_the_end();

@@ -10,6 +10,8 @@
 Pictures pic;
 Sounds se;
 int music[6];
+LateAssets late;
+static bool late_loaded = false;
 
 enum StepKind { PICTURE, SHEET, SOUND, SOUND_VOLUME, MUSIC_FILE, MUSIC_LOOP, MUSIC_VOLUME, SAVE_FILE };
 
@@ -149,6 +151,18 @@ void clear_asset_handles() {
     memset(&pic, 0xff, sizeof pic);   // every int -1
     memset(&se, 0xff, sizeof se);
     for (int& m : music) m = -1;
+    memset(&late, 0xff, sizeof late);
+    late_loaded = false;
+}
+
+void load_late_assets() {
+    if (late_loaded) return;
+    late_loaded = true;
+    load_picture_sheet("data\\img\\keys.png", 2, 1, 2, 400, 18, late.keys, 0);
+    load_picture_sheet("data\\img\\turn.png", 15, 1, 15, 100, 14, late.turn, 0);
+    late.ring = load_picture("data\\img\\ring.png", 0);
+    late.plate = load_picture("data\\img\\plate.png", 0);
+    late.refuse = load_sound("data\\se\\refuse.ogg", 3, -1);
 }
 
 static void perform(const AssetStep& s) {

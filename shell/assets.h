@@ -34,6 +34,20 @@ extern Pictures pic;
 extern Sounds se;
 extern int music[6];
 
+// Pictures and a sound loaded after Loading, the first time a match needs
+// them, so Loading keeps its steps and its length: the match's key rows at the
+// foot of the screen, and what the assists draw and sound.
+struct LateAssets {
+    int keys[2];    // keys.png: the match's key rows
+    int turn[15];   // turn.png: names under the turn clock (seats 0-3, computer seats 4-7, characters 8-14)
+    int ring;       // ring.png: around the acting seat's card
+    int plate;      // plate.png: under a piece count
+    int refuse;     // se/refuse.ogg: a key heard and refused
+};
+extern LateAssets late;
+// Loads them once (again after clear_asset_handles).
+void load_late_assets();
+
 constexpr int MUSIC_LOOP_MS[6] = {16857, 2880, 16000, 28346, 4828, 7059};
 
 // The path of every file the asset table loads, each once, then the online

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/command_line.h"
+#include "shell/assists.h"
 #include "shell/frame_loop.h"
 #include "shell/replay.h"
 #include "platform/data_paths.h"
@@ -21,9 +22,20 @@ static const char* USAGE =
     "  --watch ADDRESS[:PORT]  watch the online game at ADDRESS without a seat, with the host's --code\n"
     "  --code CODE             the join code the host printed (for --host: use this code instead)\n"
     "  --name NAME             the name the other players see (default: your login name)\n"
-    "  --help, --version       print this text or the version and end\n";
+    "  --help, --version       print this text, or the version, licence and credits, and end\n";
 
 const char* velmora_usage() { return USAGE; }
+
+std::string version_text(const char* program) {
+    std::string credits = credits_file();
+    if (credits.empty()) credits = "CREDITS, shipped with the game (installed as PREFIX/share/doc/velmora/CREDITS)";
+    return std::string(program) + " " VELMORA_VERSION "\n"
+           "Copyright (C) 2026 the Velmora team\n"
+           "License GPLv3+: GNU GPL version 3 or later <https://www.gnu.org/licenses/gpl.html>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n"
+           "The libraries and fonts it is built with, and their licences: " + credits + "\n";
+}
 
 bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& error) {
     line = CommandLine{};
@@ -114,7 +126,7 @@ int velmora_main(int argc, char** argv) {
         return 0;
     }
     if (line.version) {
-        puts("velmora " VELMORA_VERSION);
+        fputs(version_text("velmora").c_str(), stdout);
         return 0;
     }
     if (line.net.role != NET_OFFLINE && !online_play_built(error)) {
@@ -151,6 +163,9 @@ int velmora_main(int argc, char** argv) {
         fprintf(stderr, "velmora: %s\n", error.c_str());
         return 2;
     }
+    // the assists switch is the player's own: read before a replay keeps its files in memory
+    assists_kept = true;
+    read_assists();
     run_options.window_mode = line.window_mode;
     run_options.sharp = line.sharp;
     if (line.net.role != NET_OFFLINE) {

@@ -16,5 +16,8 @@ struct CommandLine {
 // False with a one-line reason for an unknown option, a missing value or a clash.
 bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& error);
 const char* velmora_usage();
+// What --version prints for `program`: the version, the licence and where
+// the credits of the libraries and fonts are.
+std::string version_text(const char* program);
 // The whole program behind the command line; its exit status.
 int velmora_main(int argc, char** argv);

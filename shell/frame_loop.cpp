@@ -52,7 +52,7 @@ void step_frame() {
 // One frame; false when the loop is to end before the scene steps.
 static bool run_frame() {
     if (frame_pass_hook) return frame_pass_hook();
-    if (read_key_states(key_state) == -1) return false;
+    if (read_player_keys(key_state) == -1) return false;
     if (keys_read_hook && !keys_read_hook(key_state)) return false;
     if (scene == SCENE_EXIT) return false;
     if (alt_f4_down()) return false;

@@ -167,6 +167,10 @@ void step_online_frame(const FrameInput& input) {
     online_state.control_slot = decide_control();
 }
 
+bool esc_from_controlling_machine() {
+    return online_state.esc_slot != NO_SLOT && online_state.esc_slot == member_or_host(online_state.control_slot);
+}
+
 void online_host_ends_game() {
     online_state.game_over = 1;
     online_state.active = 0;

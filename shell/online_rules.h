@@ -78,3 +78,7 @@ inline int seat_owner_of(int s) { return s >= 0 && s < 4 ? online_state.seat_own
 // takes that guest out of it (its seats go to the computer).
 void online_pause_leave();
 void online_host_ends_game();
+// The Esc of this frame came from the machine whose keys the frame takes: only
+// that machine's Esc goes back in a menu or resumes its pause, since anybody's
+// Esc pauses a match.
+bool esc_from_controlling_machine();

@@ -14,6 +14,8 @@
 constexpr int RESUME_CHOICE = 0;
 constexpr int TITLE_CHOICE = 1;
 
+bool pause_opened_this_frame = false;
+
 // Leaves the match for the Title without counting it: no score, no save.
 static void abandon_match() {
     // online, a guest's choice takes only that guest out; the host's ends the game
@@ -59,7 +61,12 @@ void pause_step() {
             scene = SCENE_MATCH;
         else
             abandon_match();
+    } else if (!pause_opened_this_frame && esc_means_back()) {
+        // Esc again takes the player back into the match, whatever is lit
+        play_effect(se.enter);
+        scene = SCENE_MATCH;
     }
+    pause_opened_this_frame = false;
 
     // the highlighted choice is drawn twice, so it stands out more opaque
     if (pause_choice == RESUME_CHOICE)

@@ -216,7 +216,24 @@ static bool replay_frame_keys(unsigned char* keys) {
     return true;
 }
 
+// The version whose records first took Esc as back in the menus and as resume
+// in the pause; Enter and Space reach a record already folded into Z.
+constexpr int KEY_RULE_VERSION[3] = {1, 1, 0};
+
+bool made_with_old_key_rule(const std::string& version) {
+    int parts[3], used = 0;
+    // a version that is no a.b.c of ours is taken as this one's
+    if (version.find_first_not_of("0123456789.") != std::string::npos ||
+        sscanf(version.c_str(), "%6d.%6d.%6d%n", &parts[0], &parts[1], &parts[2], &used) != 3 ||
+        used != (int)version.size())
+        return false;
+    for (int i = 0; i < 3; i++)
+        if (parts[i] != KEY_RULE_VERSION[i]) return parts[i] < KEY_RULE_VERSION[i];
+    return false;
+}
+
 void start_replay(ReplayFile& replay) {
+    old_key_rule = made_with_old_key_rule(replay.version);
     keep_data_files_in_memory();
     const DataFileCopy* copies[2] = {&replay.config, &replay.save};
     for (int i = 0; i < 2; i++)
@@ -388,7 +405,7 @@ static bool replay_in_shared_game = false;
 // so does its replay, without keys or trace, and then takes that state.
 static bool online_replay_pass() {
     unsigned char raw[256];
-    if (read_key_states(raw) == -1) return false;
+    if (read_player_keys(raw) == -1) return false;
     if ((raw[KEY_LALT] || raw[KEY_RALT]) && raw[KEY_F4]) return false;
     if (!replay_in_shared_game) {
         memset(key_state, 0, sizeof key_state);

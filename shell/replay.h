@@ -46,6 +46,9 @@ std::string replay_end_warning(const ReplayFile& replay);
 // Both warnings, a line each on standard error under `program`'s name.
 void print_replay_warnings(const ReplayFile& replay, const char* program);
 
+// A record of `version` plays with the old key rule (Esc only pauses).
+bool made_with_old_key_rule(const std::string& version);
+
 // Starts playing `replay` back: the keys come from it alone (but for Alt+F4),
 // the data files from its copies, nothing reaches the disk, and the run ends
 // after its last frame. Call before the game starts; the keys are taken over.

@@ -13,6 +13,9 @@ void high_scores_step();
 void staff_roll_step();
 void match_step();
 void pause_step();
+// The match's Esc opened the pause in this very frame: that press is not the
+// pause's own. Set by the match, cleared by the pause step of the same frame.
+extern bool pause_opened_this_frame;
 
 // The defaults of every free battle and story run, which the Title sets each
 // time it has faded in (with its music); an online game sets them once

@@ -46,7 +46,7 @@ void reset_game_setup(bool title_music) {
 static void read_title_keys() {
     if (key_pressed(KEY_UP) || key_pressed(KEY_LEFT)) menu_index = menu_previous(menu_index, TITLE_ENTRIES);
     if (key_pressed(KEY_RIGHT) || key_pressed(KEY_DOWN)) menu_index = menu_next(menu_index, TITLE_ENTRIES);
-    if (key_pressed(KEY_X)) {
+    if (back_pressed()) {
         menu_index = EXIT_ENTRY;
         play_effect(se.select);
     }

@@ -6,9 +6,11 @@
 #include "match/rules/match_model.h"
 #include "match/rules/skills.h"
 #include "match/rules/turn_flow.h"
+#include "match/view/assist_view.h"
 #include "match/view/effects.h"
 #include "platform/platform.h"
 #include "shell/assets.h"
+#include "shell/assists.h"
 #include "shell/fade.h"
 #include "shell/input.h"
 #include "shell/shell_state.h"
@@ -68,7 +70,7 @@ static void confirm_cell() {
     if (!key_pressed(KEY_Z)) return;
     bool marked = on_board(cursor_col, cursor_row) && move_marks[cursor_col][cursor_row] >= 1;
     if (marked) match_phase = 3;
-    else play_effect(se.select);
+    else refuse_key(REFUSED_CELL);
 }
 
 // C steps through the skills of the seat's character, wrapping at both ends.
@@ -88,14 +90,18 @@ static void draw_skill_box() {
         return;
     }
     draw_at_point(pic.skill[2 * menu_index], 320, 425, 200, 13, 1.0);
-    draw_at_point(pic.game[10], 380, 427, 50, 12, 0.8);
     int cost = skill_cost[menu_index];
-    int x = 470;
+    // with the assists, a cost the charge cannot pay is drawn dim
+    bool dim = assists_on && cost > seats[current_seat].charge;
+    if (dim) set_draw_blend(BLEND_ALPHA, 100);
+    int x = 470 + refusal_shake(REFUSED_SKILL);
+    draw_at_point(pic.game[10], x - 90, 427, 50, 12, 0.8);
     do {
         draw_at_point(pic.num[cost % 10], x, 425, 7, 14, 1.0);
         cost /= 10;
         x -= 15;
     } while (cost > 0);
+    if (dim) set_draw_blend(BLEND_NONE, 0);
 }
 
 void activate_skill() {
@@ -116,6 +122,7 @@ void activate_skill() {
 static void use_skill_key() {
     if (match_phase != 2 || !key_pressed(KEY_X)) return;
     if (skill_cost[menu_index] <= seats[current_seat].charge) activate_skill();
+    else refuse_key(REFUSED_SKILL);
 }
 
 void hurry_clock() {
@@ -133,7 +140,11 @@ static void draw_cursor() {
     set_draw_blend(BLEND_ALPHA, MARK_ALPHA);
     draw_centred_on_cell(acting_stone(), cursor_col, cursor_row);
     set_draw_blend(BLEND_NONE, 0);
-    draw_centred_on_cell(pic.neko, cursor_col, cursor_row);
+    // a refused cell shakes the cursor (the assists); the stone under it stays
+    int w, h;
+    picture_size(pic.neko, &w, &h);
+    draw_at_point(pic.neko, cell_centre_x(cursor_col) + refusal_shake(REFUSED_CELL), cell_centre_y(cursor_row), w / 2,
+                  h / 2, 1.0);
 }
 
 // A human seat's keys in the order they are read; the skill box belongs to

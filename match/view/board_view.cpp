@@ -2,6 +2,7 @@
 // The match screen's own layers: stage, turning background, border, board,
 // screen frame, status panels, story score and result portraits.
 #include "match/view/board_view.h"
+#include "match/view/assist_view.h"
 #include "match/rules/match_model.h"
 #include "match/view/effects.h"
 #include "menus/save_file.h"
@@ -109,6 +110,7 @@ static void draw_screen_frame(bool frame_follows_fade) {
 static void draw_panel(int s) {
     const PanelLayout& p = PANELS[s];
     const SeatRecord& seat = seats[s];
+    draw_acting_ring(s);
     // a seat that is out shows a pale portrait
     if (seat.hp < 1) set_draw_blend(BLEND_ALPHA, fade / 2);
     draw_at(p.portrait, 50, 75, cell(pic.chars, seat.character), 1, s % 2);
@@ -150,6 +152,11 @@ void draw_status_layers(bool frame_follows_fade) {
     set_draw_bright(255, 255, 255);
     draw_screen_frame(frame_follows_fade);
     // the panels stay hidden while the story talk before the match is on
-    if (!(story_mode && talk_step != 100 && match_phase <= 3)) draw_status_panels();
+    bool talk_before_match = story_mode && talk_step != 100 && match_phase <= 3;
+    if (!talk_before_match) draw_status_panels();
     if (match_phase == 4 && cursor_row > 8) draw_result_portraits();
+    if (!talk_before_match) {
+        draw_assists();
+        draw_match_keys();
+    }
 }

@@ -212,7 +212,10 @@ static void run_phase() {
 }
 
 void match_step() {
-    if (key_pressed(KEY_ESC)) scene = SCENE_PAUSE;
+    if (key_pressed(KEY_ESC)) {
+        scene = SCENE_PAUSE;
+        pause_opened_this_frame = true;
+    }
     // the caller enters with fade 0; nothing else leaves the match at 0
     if (fade == 0 && !fading_out) forget_earlier_match();
     // the fade-in stands still while the match fades out

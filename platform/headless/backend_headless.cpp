@@ -4,6 +4,7 @@
 #include "platform/backend.h"
 #include "platform/file_system.h"
 #include "platform/mixer.h"
+#include "platform/platform.h"
 #include "platform/png_decode.h"
 #include "platform/sound_log.h"
 #include "tools/headless/headless.h"
@@ -74,8 +75,18 @@ int backend_poll() {
     return 0;
 }
 
+// Every frame is drawn afresh from a cleared screen, so a frame nobody looks
+// at may go undrawn without changing the ones that are (blend and brightness
+// still follow every call).
+static bool frame_is_shot(int frame) {
+    for (const auto& shot : headless.shots)
+        if (shot.first == frame) return true;
+    return false;
+}
+
 int backend_read_keys(unsigned char* buf) {
     frames_run++;
+    if (headless.shots_only && !headless.online) set_drawing_enabled(frame_is_shot(frames_run));
     if (headless.online) {
         // online the keys are asked for by frame (tools/headless/online_run.cpp)
         memset(buf, 0, 256);
@@ -122,6 +133,7 @@ static void wait_for_tick() {
 
 void backend_present(const uint32_t* pixels) {
     wait_for_tick();
+    if (headless.online) online_picture_shown(pixels);
     // online, pictures wait for their frame to be confirmed (online_run.cpp)
     for (const auto& shot : headless.online ? decltype(headless.shots){} : headless.shots)
         if (shot.first == frames_run && !write_png(shot.second.c_str(), pixels, 640, 480))
@@ -142,7 +154,8 @@ void backend_present(const uint32_t* pixels) {
 }
 
 // Off-screen nothing is shown between frames; a paced run still keeps time.
-int backend_present_again(const uint32_t*) {
+int backend_present_again(const uint32_t* pixels) {
+    if (headless.online) online_picture_shown(pixels);
     if (!headless.online || !headless.net.paced) return 0;
     wait_for_tick();
     return 1;

@@ -13,6 +13,7 @@
 #include "platform/sound_bank.h"
 #include "shell/command_line.h"
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -91,6 +92,17 @@ static void set_icon(const WindowRequest& request) {
     SDL_FreeSurface(icon);
 }
 
+// A window opens at the largest whole multiple of 640 x 480 that fits the
+// desktop's work area (the screen less its panels), centred there; the same
+// size serves a window left from full screen.
+static SDL_Rect first_window_rect() {
+    SDL_Rect area;
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0) area = SDL_Rect{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+    int times = std::max(1, std::min(area.w / SCREEN_WIDTH, area.h / SCREEN_HEIGHT));
+    int w = SCREEN_WIDTH * times, h = SCREEN_HEIGHT * times;
+    return SDL_Rect{area.x + (area.w - w) / 2, area.y + (area.h - h) / 2, w, h};
+}
+
 static uint64_t ticks_per_second;
 static uint64_t pace_start;        // counter value the current run of frames is timed from
 static uint64_t paced_frames;      // frames presented since pace_start
@@ -111,8 +123,8 @@ int backend_open(const WindowRequest& request) {
         return -1;
     }
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (request.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    window = SDL_CreateWindow(request.caption ? request.caption : "Velmora", SDL_WINDOWPOS_CENTERED,
-                              SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH, SCREEN_HEIGHT, flags);
+    SDL_Rect first = first_window_rect();
+    window = SDL_CreateWindow(request.caption ? request.caption : "Velmora", first.x, first.y, first.w, first.h, flags);
     if (window) renderer = SDL_CreateRenderer(window, -1, 0);
     if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer)
@@ -136,7 +148,7 @@ int backend_open(const WindowRequest& request) {
     window_closed = false;
     sharp_pixels = request.sharp;
     fit_checks_left = FIT_CHECK_FRAMES;
-    window_place = SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH, SCREEN_HEIGHT};
+    window_place = first;
     if (request.windowed) {
         SDL_GetWindowPosition(window, &window_place.x, &window_place.y);
         SDL_GetWindowSize(window, &window_place.w, &window_place.h);

@@ -19,7 +19,8 @@ namespace {
 const char* const EFFECT_NAMES[] = {"black", "skill_border", "ground", "zasiki", "magic",   "change", "daidara",
                                     "enter", "elf",          "mandra", "ready",  "nekopan", "select", "river",
                                     "charge", "set",         "skill",  "star",   "start",   "talk",   "time",
-                                    "up",    "water",        "damage", "die",    "sleep",   "wind"};
+                                    "up",    "water",        "damage", "die",    "sleep",   "wind",
+                                    "refuse"};
 
 struct Decoded {
     bool opened = false;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Each program's man page keeps up with its --help: every option the program
 // prints is described under OPTIONS, and every option described there is one
-// the program still prints. The options are read from the programs
+// the program still prints; and --help itself says a line about every option
+// its usage names. The options are read from the programs
 // themselves, so an option added later fails here until its page lists it.
 #include "test_support.h"
 #include <gtest/gtest.h>
@@ -72,6 +73,34 @@ TEST(ManPages, ListEveryOptionThatHelpPrintsAndNoOther) {
             EXPECT_TRUE(section.entries.count(o)) << o << " is printed by --help but has no entry under OPTIONS";
         for (const std::string& o : section.entries)
             EXPECT_TRUE(printed.count(o) || o == "--help") << o << " is described but --help no longer prints it";
+    }
+}
+
+// The options a --help text describes: those that open one of its lines
+// ("  --window, --fullscreen  play in a window ...").
+std::set<std::string> described_in(const std::string& help) {
+    std::set<std::string> found;
+    static const std::regex entry("^ +(--[a-z][a-z0-9-]*(, --[a-z][a-z0-9-]*)*)");
+    size_t at = 0;
+    while (at < help.size()) {
+        size_t end = help.find('\n', at);
+        std::string line = help.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        std::smatch m;
+        if (std::regex_search(line, m, entry))
+            for (const std::string& o : options_in(m[1].str())) found.insert(o);
+        at = end == std::string::npos ? help.size() : end + 1;
+    }
+    return found;
+}
+
+TEST(ManPages, HelpDescribesEveryOptionItNames) {
+    std::string dir = scratch_dir("help_lines");
+    for (const Program& p : PROGRAMS) {
+        SCOPED_TRACE(p.binary);
+        std::string help = help_of(p, dir);
+        std::set<std::string> described = described_in(help);
+        for (const std::string& o : options_in(help))
+            EXPECT_TRUE(described.count(o)) << o << " has no line of its own in --help";
     }
 }
 

@@ -75,7 +75,7 @@ TEST_F(Installed, PutsEveryFileWhereLinuxLooks) {
                              "share/metainfo/org.velmora.Velmora.metainfo.xml", "share/icons/hicolor/16x16/apps/velmora.png",
                              "share/icons/hicolor/48x48/apps/velmora.png", "share/icons/hicolor/256x256/apps/velmora.png",
                              "share/man/man6/velmora.6", "share/man/man6/velmora-headless.6",
-                             "share/man/man1/velmora-archive.1"})
+                             "share/man/man1/velmora-archive.1", "share/doc/velmora/CREDITS"})
         EXPECT_TRUE(is_file(prefix + "/" + file)) << file;
     Shell valid = run("desktop-file-validate '" + prefix + "/share/applications/org.velmora.Velmora.desktop'",
                       base + "/validate.log");
@@ -86,6 +86,26 @@ TEST_F(Installed, PutsEveryFileWhereLinuxLooks) {
                             "/share/metainfo/org.velmora.Velmora.metainfo.xml'",
                         base + "/listing.log");
     EXPECT_EQ(listing.status, 0) << listing.output;
+}
+
+// --version of both programs names the licence and the installed credits,
+// which name every library and font a build of the game uses, signed by the team.
+TEST_F(Installed, VersionNamesTheLicenceAndTheCredits) {
+    std::string credits = prefix + "/share/doc/velmora/CREDITS";
+    for (const char* program : {"velmora", "velmora-headless"}) {
+        SCOPED_TRACE(program);
+        Shell v = run("cd '" + start + "' && '" + prefix + "/" INSTALLED_BINDIR "/" + program + "' --version",
+                      base + "/version.log");
+        EXPECT_EQ(v.status, 0) << v.output;
+        EXPECT_EQ(v.output.rfind(std::string(program) + " " VELMORA_VERSION "\n", 0), 0u) << v.output;
+        EXPECT_NE(v.output.find("GNU GPL version 3 or later"), std::string::npos) << v.output;
+        EXPECT_NE(v.output.find(": " + credits + "\n"), std::string::npos) << v.output;
+    }
+    std::string text = read_file(credits);
+    for (const char* named : {"SDL2", "libpng", "zlib", "libogg", "libvorbis", "ENet", "stb", "MinGW-w64", "Emscripten",
+                              "musl", "libc++", "P052", "DejaVu Sans", "GNU General Public License, version 3",
+                              "the Velmora team"})
+        EXPECT_NE(text.find(named), std::string::npos) << "CREDITS does not name " << named;
 }
 
 TEST_F(Installed, KeepsTheSavesUnderXdgDataHome) {

@@ -2,13 +2,16 @@
 // The seat panels and the story score as the data set draws them: every
 // label and every digit shows whole (no portrait, result picture or other
 // label lies over any of its pixels), on all four seats, in play and on the
-// result, with the most digits a panel is laid out for.
+// result, with the most digits a panel is laid out for; with the assists on,
+// each seat's piece count too, and on the result the winner's count first.
 #include "match_fixture.h"
 #include "test_support.h"
 #include "match/rules/match_model.h"
+#include "match/view/assist_view.h"
 #include "match/view/board_view.h"
 #include "match/view/effects.h"
 #include "menus/save_file.h"
+#include "shell/assists.h"
 #include "shell/shell_state.h"
 #include "platform/screen.h"
 #include <gtest/gtest.h>
@@ -55,14 +58,28 @@ struct SeatPanels : ::testing::Test {
     }
 };
 
+// The units digit of each seat's piece count (on its card's lower right).
+constexpr Point COUNT_DIGITS[4] = {{88, 155}, {608, 155}, {88, 405}, {608, 405}};
+
+// Pieces as the end count gives them: a seat's own stones and blocks.
+int pieces_on_board(int s) {
+    int n = 0;
+    for (const auto& column : board)
+        for (int v : column) n += v == s || v == s + BLOCK_OFFSET;
+    return n;
+}
+
 TEST_F(SeatPanels, EveryLabelAndDigitShowsWholeOnAllFourSeats) {
     struct Case {
         const char* what;
         int phase, winner;
+        bool assists;
     };
-    const Case cases[] = {{"in play", 2, -1}, {"seat 0 won", 4, 0}, {"seat 3 won", 4, 3}};
+    const Case cases[] = {{"in play", 2, -1, false}, {"seat 0 won", 4, 0, false}, {"seat 3 won", 4, 3, false},
+                          {"in play, assists", 2, -1, true}, {"seat 2 won, assists", 4, 2, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        assists_on = c.assists;
         enter_free_battle(2, 2);
         clear_effects();
         match_phase = c.phase;
@@ -73,6 +90,11 @@ TEST_F(SeatPanels, EveryLabelAndDigitShowsWholeOnAllFourSeats) {
             seats[s].charge = 1234 + 1111 * s;
             seats[s].character = 2 * s;
         }
+        // two-digit counts of stones and blocks; seat 3, acting in play, ringed
+        for (int col = 0; col < 8; col++)
+            for (int row = 0; row < 8; row++) board[col][row] = (col * 8 + row) % 7;
+        current_seat = 3;
+        for (int s = 0; s < 4; s++) seats[s].stone_count = pieces_on_board(s);
         Shot screen = drawn_screen();
         for (int s = 0; s < 4; s++) {
             SCOPED_TRACE("seat " + std::to_string(s));
@@ -82,8 +104,14 @@ TEST_F(SeatPanels, EveryLabelAndDigitShowsWholeOnAllFourSeats) {
             EXPECT_GT(label_pixels(screen, GAME_CHARGE, p.charge_label), 0);
             EXPECT_EQ(read_number(screen, p.hp_digits.x, p.hp_digits.y), "100");
             EXPECT_EQ(read_number(screen, p.charge_digits.x, p.charge_digits.y), std::to_string(1234 + 1111 * s));
+            std::string count = read_number(screen, COUNT_DIGITS[s].x, COUNT_DIGITS[s].y);
+            EXPECT_EQ(count, c.assists ? std::to_string(pieces_on_board(s)) : "");
         }
+        // the result's row at the top starts with the winner's count
+        if (c.assists && c.phase == 4) EXPECT_EQ(read_number(screen, 320 - (64 * 4 - 6) / 2 + 40, 41),
+                                                 std::to_string(pieces_on_board(c.winner)));
     }
+    assists_on = false;
 }
 
 // Seven digits are the most the story score can show: an eighth would start

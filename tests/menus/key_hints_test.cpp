@@ -30,9 +30,11 @@ double contrast_in(const Shot& shot, Box b) {
     return (letters + 0.05) / (ground + 0.05);
 }
 
-constexpr Box TITLE_HINTS = {18, 390, 216, 466};
+constexpr Box TITLE_HINTS = {18, 372, 216, 466};
 constexpr Box SET_UP_FOOT = {222, 342, 500, 438};
-constexpr Box MATCH_HINTS_LEFT = {130, 45, 294, 77}, MATCH_HINTS_RIGHT = {346, 45, 510, 77};
+constexpr Box MATCH_HINTS_LEFT = {124, 45, 264, 77}, MATCH_HINTS_RIGHT = {376, 45, 516, 77};
+// the rows the game draws below the board: Ctrl's words, then placing and Tab
+constexpr Box MATCH_KEYS_UPPER = {124, 443, 516, 459}, MATCH_KEYS_LOWER = {124, 461, 516, 477};
 
 TEST(KeyHints, TheTitlesReadOverEitherPictureAndAnyBlendOfThem) {
     for (int progress : {0, 3, 6}) {
@@ -55,6 +57,8 @@ TEST(KeyHints, TheSetUpsFootLinesAndTheMatchsHintsRead) {
     Shot match = read_shot(run.dir + "/match.png");
     EXPECT_GE(contrast_in(match, MATCH_HINTS_LEFT), 4.5);
     EXPECT_GE(contrast_in(match, MATCH_HINTS_RIGHT), 4.5);
+    EXPECT_GE(contrast_in(match, MATCH_KEYS_UPPER), 4.5);
+    EXPECT_GE(contrast_in(match, MATCH_KEYS_LOWER), 4.5);
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ TEST(Pause, FreezesTheMatchAndResumesWhereItStood) {
     std::string script;
     int leave = start_default_match(script, TITLE_READY);
     int esc = leave + MATCH_SET_UP + 100;   // during the countdown
-    add_steps(script, esc, {"ESC", "UP DOWN", "LEFT", "ESC", "Z"});
-    MenuRun run = run_menus("pause_resume", script, esc + 12);
+    add_steps(script, esc, {"ESC", "UP DOWN", "LEFT", "Z"});
+    MenuRun run = run_menus("pause_resume", script, esc + 10);
 
     const std::string& before = run.at(esc - 1);
     ASSERT_EQ(trace_int(before, "scene"), 10);
@@ -50,8 +50,7 @@ TEST(Pause, FreezesTheMatchAndResumesWhereItStood) {
         {esc, 11, 0, 0},
         {esc + 2, 11, 1, 1},   // two arrows in one frame toggle once
         {esc + 4, 11, 0, 1},
-        {esc + 6, 11, 0, 0},   // Esc while paused does nothing
-        {esc + 8, 10, 0, 0},   // Z on resume
+        {esc + 6, 10, 0, 0},   // Z on resume
     };
     for (const Step& s : steps) {
         const std::string& line = run.at(s.frame);
@@ -60,13 +59,13 @@ TEST(Pause, FreezesTheMatchAndResumesWhereItStood) {
         EXPECT_EQ(trace_int(line, "pause_choice"), s.choice);
         EXPECT_EQ(count_of(line, "select"), s.selects);
     }
-    for (int f = esc; f <= esc + 8; f++) {
+    for (int f = esc; f <= esc + 6; f++) {
         EXPECT_EQ(trace_int(run.at(f), "scene_timer"), timer) << "frame " << f;
         EXPECT_EQ(trace_int(run.at(f), "match_phase"), phase) << "frame " << f;
     }
     // the match step after the pause sees the value it saw on the Esc frame
-    EXPECT_EQ(trace_int(run.at(esc + 9), "scene_timer"), timer + 1);
-    EXPECT_EQ(trace_int(run.at(esc + 9), "scene"), 10);
+    EXPECT_EQ(trace_int(run.at(esc + 7), "scene_timer"), timer + 1);
+    EXPECT_EQ(trace_int(run.at(esc + 7), "scene"), 10);
 }
 
 TEST(Pause, AbandonLeavesForTheTitleAndTheNextPauseKeepsTheChoice) {

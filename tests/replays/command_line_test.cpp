@@ -46,7 +46,9 @@ TEST(CommandLine, HelpAndVersionPrintAndEnd) {
     EXPECT_EQ(help.out, velmora_usage());
     Ran version = run_velmora("--version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "velmora " VELMORA_VERSION "\n");
+    EXPECT_EQ(version.out.rfind("velmora " VELMORA_VERSION "\n", 0), 0u) << version.out;
+    // from its build folder it names the credits copied beside it
+    EXPECT_NE(version.out.find(VELMORA_BINARY_DIR "/CREDITS\n"), std::string::npos) << version.out;
 }
 
 TEST(CommandLine, BadCommandLinesPrintTheUsageAndExitWith2) {

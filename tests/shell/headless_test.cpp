@@ -67,3 +67,28 @@ TEST(HeadlessRunner, LockstepReadsOneLineAFrameUntilInputEnds) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.trace.size(), 1u);
 }
+
+// --shots-only leaves every other frame undrawn: the frames it shoots are the
+// very pictures of a run that draws them all, and the trace is the same.
+TEST(HeadlessRunner, ShotsOnlyDrawsTheSamePicturesAndTrace) {
+    std::string dir = scratch_dir("runner_shots_only");
+    add_data_folder(dir);
+    // into a match and its pause, whose first frame draws in the blend mode the match left
+    write_file(dir + "/keys.txt", "252 DOWN\n254 Z\n352 Z\n354 Z\n356 Z\n358 Z\n360 Z\n362 Z\n364 Z\n366 Z\n368 Z\n"
+                                  "700 ESC\n");
+    std::string shots = "--shot 260:'" + dir + "/a260.png' --shot 700:'" + dir + "/a700.png' --shot 701:'" + dir + "/a701.png'";
+    RunResult all = run_headless_game("--dir '" + dir + "' --keys '" + dir + "/keys.txt' --frames 702 " + shots);
+    for (const char* frame : {"260", "700", "701"}) {
+        std::string path = dir + "/a" + frame + ".png";
+        if (rename(path.c_str(), (dir + "/b" + frame + ".png").c_str()) != 0) FAIL() << path;
+    }
+    RunResult some = run_headless_game("--dir '" + dir + "' --keys '" + dir + "/keys.txt' --frames 702 --shots-only " + shots);
+    ASSERT_EQ(all.status, 0) << all.errors;
+    ASSERT_EQ(some.status, 0) << some.errors;
+    EXPECT_EQ(all.trace, some.trace);
+    for (const char* frame : {"260", "700", "701"}) {
+        Shot drawn = read_shot(dir + "/b" + frame + ".png"), shot = read_shot(dir + "/a" + frame + ".png");
+        EXPECT_EQ(drawn, shot) << "frame " << frame;
+        EXPECT_GT(std::count_if(shot.begin(), shot.end(), [](uint32_t p) { return (p & 0xffffff) != 0; }), 1000);
+    }
+}

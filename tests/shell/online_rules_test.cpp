@@ -201,4 +201,31 @@ TEST(OnlineRules, EscOnAnyMachinePausesAndThatMachineDrivesThePause) {
     EXPECT_EQ(scene, SCENE_TITLE);
 }
 
+// Esc goes back in the set-up and resumes the pause only from the machine
+// whose keys the frame takes: a guest's Esc while the host chooses does not
+// take the host out of the set-up (which would end the game for everyone).
+TEST(OnlineRules, OnlyTheChoosingMachinesEscGoesBackOrResumes) {
+    open_setup();
+    frame(0, 0, 0, {EVENT_JOIN, 0, 1});
+    frame(0, ESC);
+    EXPECT_EQ(menu_index, 0) << "the guest's Esc on the host's row";
+    EXPECT_EQ(fading_out, 0);
+    frame(0, 0);
+    frame(ESC, 0);
+    EXPECT_EQ(fading_out, 1) << "the host's Esc on its first row leaves the set-up";
+
+    open_setup();
+    frame(0, 0, 0, {EVENT_JOIN, 0, 1});
+    scene = SCENE_MATCH;
+    match_phase = 0;
+    frame(0, ESC);
+    ASSERT_EQ(scene, SCENE_PAUSE);
+    frame(0, 0);
+    frame(ESC, 0);
+    EXPECT_EQ(scene, SCENE_PAUSE) << "the host's Esc in the guest's pause";
+    frame(0, 0);
+    frame(0, ESC);
+    EXPECT_EQ(scene, SCENE_MATCH) << "the guest's Esc resumes the pause it opened";
+}
+
 }  // namespace

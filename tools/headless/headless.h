@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The off-screen runner's settings, filled from its command line.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@ struct HeadlessConfig {
     FILE* trace = nullptr;
     std::string trace_path;              // as named in messages
     std::vector<std::pair<int, std::string>> shots;
+    bool shots_only = false;             // --shots-only: draw no frame but those shot
     std::string audio_out;
     std::string record;                  // --record: where the keys go, made absolute
     bool replaying = false;              // --replay: keys and data files come from `replay`
@@ -46,4 +48,8 @@ void output_failed(const std::string& path, const std::string& reason);
 int run_headless();
 // The same for an online game (--host, --join, --watch).
 int run_online();
+// Online, every picture the runner shows (a new frame, or the same frame again
+// while it waits for another machine), with what the screen says over the
+// game: a --shot of the frame on show is the last picture shown of it.
+void online_picture_shown(const uint32_t* pixels);
 const char* headless_usage();

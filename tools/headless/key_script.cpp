@@ -10,7 +10,7 @@ struct KeyName { const char* name; int code; };
 static constexpr KeyName KEY_NAMES[] = {
     {"ESC", 0x01}, {"Z", 0x2C}, {"X", 0x2D}, {"C", 0x2E}, {"UP", 0xC8}, {"DOWN", 0xD0},
     {"LEFT", 0xCB}, {"RIGHT", 0xCD}, {"LCTRL", 0x1D}, {"RCTRL", 0x9D}, {"LSHIFT", 0x2A},
-    {"RSHIFT", 0x36}, {"LALT", 0x38}, {"RALT", 0xB8}, {"F4", 0x3E},
+    {"RSHIFT", 0x36}, {"LALT", 0x38}, {"RALT", 0xB8}, {"F4", 0x3E}, {"TAB", 0x0F},
 };
 
 int key_code_by_name(const std::string& name) {

@@ -33,7 +33,7 @@ bool read_script_file(const std::string& path, const char* kind, std::string& te
 // above 0x7E written as \xNN, and cut after a few dozen characters.
 std::string quoted_from_file(const std::string& text);
 
-// A key name (ESC Z X C UP DOWN LEFT RIGHT LCTRL RCTRL LSHIFT RSHIFT LALT RALT F4 or 0xNN); -1 if unknown.
+// A key name (ESC Z X C UP DOWN LEFT RIGHT LCTRL RCTRL LSHIFT RSHIFT LALT RALT F4 TAB or 0xNN); -1 if unknown.
 int key_code_by_name(const std::string& name);
 // Space-separated key names; false with a reason naming the bad word.
 bool parse_key_names(const std::string& text, std::vector<int>& keys, std::string& error);

@@ -2,13 +2,14 @@
 // velmora-headless: the game without a window, for tests, bots and pictures.
 #include "tools/headless/headless.h"
 #include "platform/data_paths.h"
+#include "shell/command_line.h"
 #include <cstdio>
 
 int main(int argc, char** argv) {
     std::string error;
     if (!parse_headless_arguments(argc, argv, error)) {
-        if (error == "help") {
-            fputs(headless_usage(), stdout);
+        if (error == "help" || error == "version") {
+            fputs(error == "help" ? headless_usage() : version_text("velmora-headless").c_str(), stdout);
             return 0;
         }
         fprintf(stderr, "velmora-headless: %s\n", error.c_str());

@@ -3,6 +3,7 @@
 // number, and its trace holds each frame once it is confirmed (all machines'
 // keys known), so every machine's trace comes out the same line for line.
 #include "tools/headless/headless.h"
+#include "shell/input.h"
 #include "tools/headless/trace.h"
 #include "shell/frame_loop.h"
 #include "shell/shell_state.h"
@@ -18,7 +19,8 @@ constexpr int STASH = 64;
 struct StashedFrame {
     int frame = 0;
     std::string line;
-    std::vector<uint32_t> shot;   // the picture as first shown, when a --shot asks for it
+    std::vector<uint32_t> shot;   // the picture as last shown, when a --shot asks for it
+    bool shot_due = false;        // confirmed before it was shown: written once it is
 };
 static StashedFrame stash[STASH];
 
@@ -35,35 +37,59 @@ static void write_line(FILE* file, const std::string& path, std::string line) {
 }
 
 // After every frame run, first or again: the frame's line as it stands now.
+static void write_shot(StashedFrame& s);
+
 static void keep_frame() {
     if (headless.exit_status != 0) return;
     StashedFrame& s = stash[frame_count % STASH];
     bool first_run = s.frame != frame_count;
+    // a picture confirmed but never shown goes out before its place is taken
+    if (first_run && s.shot_due) write_shot(s);
     s.frame = frame_count;
     if (headless.trace || headless.shown_trace) s.line = trace_line();
     if (first_run && headless.shown_trace) write_line(headless.shown_trace, headless.shown_trace_path, s.line);
     // a frame run again draws nothing: the picture kept is the one shown
     if (first_run) {
         s.shot.clear();
+        s.shot_due = false;
         if (wants_shot(frame_count)) s.shot.assign(screen_pixels, screen_pixels + SCREEN_WIDTH * SCREEN_HEIGHT);
     }
+}
+
+static void write_shot(StashedFrame& s) {
+    s.shot_due = false;
+    for (const auto& shot : headless.shots)
+        if (shot.first == s.frame && !s.shot.empty() && !write_png(shot.second.c_str(), s.shot.data(), 640, 480))
+            output_failed(shot.second, "cannot write the picture");
+}
+
+void online_picture_shown(const uint32_t* pixels) {
+    StashedFrame& s = stash[frame_count % STASH];
+    if (s.frame != frame_count || !wants_shot(frame_count)) return;
+    s.shot.assign(pixels, pixels + SCREEN_WIDTH * SCREEN_HEIGHT);
+    if (s.shot_due) write_shot(s);
 }
 
 static void write_confirmed(int frame) {
     StashedFrame& s = stash[frame % STASH];
     if (s.frame != frame || headless.exit_status != 0) return;
     if (headless.trace) write_line(headless.trace, headless.trace_path, s.line);
-    for (const auto& shot : headless.shots)
-        if (shot.first == frame && !s.shot.empty() && !write_png(shot.second.c_str(), s.shot.data(), 640, 480))
-            output_failed(shot.second, "cannot write the picture");
+    if (!wants_shot(frame)) return;
+    // a frame confirmed in the pass that runs it is shown only at the pass's
+    // end, with the lines over it: its picture waits for that
+    if (frame == frame_count) s.shot_due = true;
+    else write_shot(s);
 }
 
 // The machine's own keys for a shared frame: the script's for that frame, or
 // a line of standard input in lockstep (each frame after the one before is
 // confirmed, so a driver reading the trace answers in step).
+static KeyFold script_fold;   // the script's presses, apart from the (empty) keyboard's
+
 static bool keys_of_frame(int frame, unsigned char* keys) {
     if (!headless.lockstep) {
         keys_for_indexed_frame(headless.script, frame, keys);
+        fold_player_keys(keys, script_fold);
         return true;
     }
     std::string line, error;
@@ -76,6 +102,7 @@ static bool keys_of_frame(int frame, unsigned char* keys) {
     }
     memset(keys, 0, 256);
     for (int k : codes) keys[k & 0xff] = 1;
+    fold_player_keys(keys, script_fold);
     return true;
 }
 
@@ -90,6 +117,9 @@ int run_online() {
     local_keys_hook = keys_of_frame;
     if (const char* flip = getenv("VELMORA_TEST_FLIP_FRAME")) net_test_flip_frame = atoi(flip);
     int result = game_main();
+    // a last frame confirmed but never shown keeps the picture it was run with
+    for (StashedFrame& s : stash)
+        if (s.shot_due) write_shot(s);
     net_stop();
     after_frame_hook = nullptr;
     confirmed_frame_hook = nullptr;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/headless/headless.h"
 #include "tools/headless/trace.h"
+#include "shell/assists.h"
+#include "shell/input.h"
 #include "shell/frame_loop.h"
 #include "platform/data_paths.h"
 #include "platform/file_system.h"
@@ -10,11 +12,36 @@
 
 static const char* USAGE =
     "usage: velmora-headless [--dir DIR] [--keys FILE | --lockstep] [--frames N] [--trace FILE]\n"
-    "                        [--shot N:FILE.png]... [--audio-out FILE.wav] [--close-at N]\n"
+    "                        [--shot N:FILE.png]... [--shots-only] [--audio-out FILE.wav] [--close-at N]\n"
+    "                        [--assists]\n"
     "                        [--record FILE | --replay FILE]\n"
     "                        [--host [PORT] | --join ADDRESS[:PORT] | --watch ADDRESS[:PORT]]\n"
     "                        [--code CODE] [--name NAME] [--unpaced] [--shown-trace FILE]\n"
-    "                        [--wait-for GUESTS]\n";
+    "                        [--wait-for GUESTS] [--help] [--version]\n"
+    "  --dir DIR               the folder with data, config.dat and save.dat (default: found as the game\n"
+    "                          finds it, else the folder it was started from)\n"
+    "  --keys FILE             a key script: lines 'F KEY...' or 'F1-F2 KEY...', keys ESC Z X C UP DOWN\n"
+    "                          LEFT RIGHT LCTRL RCTRL LSHIFT RSHIFT LALT RALT F4 TAB or 0xNN\n"
+    "  --lockstep              read the keys of each frame as one line of standard input\n"
+    "  --frames N              stop after frame N\n"
+    "  --trace FILE            write the game's state, one JSON line a frame ('-': standard output)\n"
+    "  --shot N:FILE.png       write the picture of frame N (may be given again)\n"
+    "  --shots-only            draw only the frames --shot asks for (not online): a long run is faster,\n"
+    "                          its pictures, trace and sound the same\n"
+    "  --audio-out FILE.wav    write the mixed sound, 48000 Hz stereo\n"
+    "  --close-at N            the window counts as closed after frame N\n"
+    "  --assists               draw with the assists on (piece counts, whose turn, refusals); TAB flips them\n"
+    "  --record FILE           write this run's keys to FILE as a record\n"
+    "  --replay FILE           play the record FILE back\n"
+    "  --host [PORT]           open an online free battle on UDP PORT (default 7849; 0: any free port)\n"
+    "  --join ADDRESS[:PORT]   join the online game at ADDRESS, with the host's --code\n"
+    "  --watch ADDRESS[:PORT]  watch the online game at ADDRESS without a seat, with the host's --code\n"
+    "  --code CODE             the join code the host printed (for --host: use this code instead)\n"
+    "  --name NAME             the name the other players see (default: your login name)\n"
+    "  --unpaced               online, run as fast as the slowest machine allows, not 60 frames a second\n"
+    "  --shown-trace FILE      online, write each frame as this machine first showed it\n"
+    "  --wait-for GUESTS       host: hold the set-up's first frame until GUESTS guests have joined\n"
+    "  --help, --version       print this text, or the version, licence and credits, and end\n";
 
 static bool parse_count(const char* text, int& value) {
     char* end = nullptr;
@@ -121,16 +148,27 @@ static bool check_online_arguments(bool have_keys, std::string& error) {
 
 bool parse_headless_arguments(int argc, char** argv, std::string& error) {
     headless = HeadlessConfig{};
+    assists_on = false;
+    old_key_rule = false;   // a --replay of an older record sets it
     std::string dir, keys, trace, replay;
     bool have_keys = false, have_trace = false;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            error = "help";
+        if (arg == "--help" || arg == "-h" || arg == "--version") {
+            error = arg == "--version" ? "version" : "help";
             return false;
         }
         if (arg == "--lockstep") {
             headless.lockstep = true;
+            continue;
+        }
+        if (arg == "--shots-only") {
+            headless.shots_only = true;
+            continue;
+        }
+        if (arg == "--assists") {
+            // drawn without them unless asked, so traces and pictures stay as they were
+            assists_on = true;
             continue;
         }
         if (arg == "--host" || arg == "--join" || arg == "--watch" || arg == "--code" || arg == "--name" ||

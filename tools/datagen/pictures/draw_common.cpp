@@ -242,6 +242,15 @@ void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double ra
     cairo_close_path(cr);
 }
 
+void dark_plate(cairo_t* cr, double x, double y, double w, double h, double radius, double alpha) {
+    rounded_rect(cr, x, y, w, h, radius);
+    set_colour(cr, ink::night, alpha);
+    cairo_fill_preserve(cr);
+    set_colour(cr, ink::gold, 0.6);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
 void ellipse_path(cairo_t* cr, double cx, double cy, double rx, double ry) {
     cairo_save(cr);
     cairo_translate(cr, cx, cy);

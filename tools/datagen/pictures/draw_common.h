@@ -94,6 +94,8 @@ double fractal_noise(double x, double y, double cell, int octaves, int seed);
 void mark_path(cairo_t* cr, Mark mark, double cx, double cy, double r);
 void star_path(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double turn = 0.0);
 void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double radius);
+// The dark plate with a thin gold edge that key hints and figures stand on.
+void dark_plate(cairo_t* cr, double x, double y, double w, double h, double radius, double alpha = 0.86);
 // Adds an ellipse centred on (cx, cy) with the two radii to the path.
 void ellipse_path(cairo_t* cr, double cx, double cy, double rx, double ry);
 // A radial glow: colour at the centre fading to nothing at radius.

@@ -37,6 +37,11 @@ struct HintBox {
 };
 void draw_key_hints(Canvas& c, const Words& w, int first, int count, const HintBox& box);
 void draw_online_sheet(Canvas& c, const Words& w);
+// assist_pictures.cpp: the match's key rows, the assists' names, ring and plate
+void draw_match_key_rows(Canvas& c, const Words& w);
+void draw_turn_names(Canvas& c, const Words& w);
+void draw_acting_ring(Canvas& c, const Words&);
+void draw_count_plate(Canvas& c, const Words&);
 void draw_glyph_sheet(Canvas& c, const Words& w);
 // A word drawn big and glowing in the game's banner style (start, finish, logos).
 void draw_banner_word(Canvas& c, const std::string& text, double x, double y, double w, double h, double size,

@@ -32,13 +32,15 @@ static void highscore_sheet(Canvas& c, const Words& w) { draw_text_sheet(c, w, "
 static void score_sheet(Canvas& c, const Words& w) { draw_text_sheet(c, w, "score"); }
 static void pause_sheet(Canvas& c, const Words& w) { draw_text_sheet(c, w, "pause"); }
 
-// The match's keys, above the board, on both sides of the turn clock
-// (x 182 to 218 of the stage), clear of the board's ring (from y 40); below
-// the ring the skill box's line (y 372 to 400) lies on a calm dark ground.
+// The skill keys above the board, on both sides of the turn clock's box
+// (x 150 to 250 of the stage: the count at its top, the acting seat's name
+// under it), clear of the board's ring (from y 40); below the ring the skill
+// box's line (y 372 to 400) lies on a calm dark ground.
 static void stage_with_hints(Canvas& c, const Words& w, int stage) {
     draw_stage(c, stage);
-    draw_key_hints(c, w, 4, 2, HintBox{8, 3, 168, 50, 16, 2, 12});
-    draw_key_hints(c, w, 6, 2, HintBox{224, 3, 168, 62, 16, 2, 12});
+    draw_key_hints(c, w, 5, 2, HintBox{2, 3, 144, 44, 16, 2, 12});
+    draw_key_hints(c, w, 7, 2, HintBox{254, 3, 144, 70, 16, 2, 12});
+    dark_plate(c.cr, 150, 1, 100, 38, 7);
     cairo_pattern_t* ground = cairo_pattern_create_linear(0, 362, 0, 374);
     cairo_pattern_add_color_stop_rgba(ground, 0, ink::night.r, ink::night.g, ink::night.b, 0.0);
     cairo_pattern_add_color_stop_rgba(ground, 1, ink::night.r, ink::night.g, ink::night.b, 0.82);
@@ -146,6 +148,10 @@ static const PictureFile PICTURE_FILES[] = {
     {"window", 400, 100, Store::Opaque, draw_talk_window},
     {"online", 320, 10 * 20, Store::Alpha, draw_online_sheet},
     {"glyphs", 16 * 10, 6 * 20, Store::Alpha, draw_glyph_sheet},
+    {"keys", 400, 2 * 18, Store::Alpha, draw_match_key_rows},
+    {"turn", 100, 15 * 14, Store::Alpha, draw_turn_names},
+    {"ring", 116, 166, Store::Alpha, draw_acting_ring},
+    {"plate", 58, 26, Store::Alpha, draw_count_plate},
 };
 
 static bool make_folder(const std::string& path) {

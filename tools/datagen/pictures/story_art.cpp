@@ -305,16 +305,16 @@ static void calm_text_column(Canvas& c, double text_bottom) {
 
 void draw_story_page(Canvas& c, const char* stem) {
     // text_bottom: where the longest page drawn over the picture ends
-    // (line k of a page covers y 30k to 30k + 25 of the picture)
+    // (line k of a page covers y 14 + 30k to 39 + 30k of the picture)
     struct Page {
         const char* stem;
         void (*scene)(Canvas&);
         double text_bottom;
     };
     const Page pages[] = {
-        {"op1", city_at_night, 235},   {"op2", city_in_eclipse, 295}, {"op3", great_board, 115},
-        {"op4", six_keepers, 265},     {"op5", setting_out, 235},     {"baded", fallen_lantern, 235},
-        {"ed1", dawn_over_city, 175},  {"ed2", keepers_gathered, 235}, {"ed3", garden_by_day, 325},
+        {"op1", city_at_night, 249},   {"op2", city_in_eclipse, 309}, {"op3", great_board, 129},
+        {"op4", six_keepers, 279},     {"op5", setting_out, 249},     {"baded", fallen_lantern, 249},
+        {"ed1", dawn_over_city, 189},  {"ed2", keepers_gathered, 249}, {"ed3", garden_by_day, 339},
     };
     for (const Page& p : pages)
         if (!strcmp(p.stem, stem)) {

@@ -17,8 +17,8 @@ static constexpr TextFile TEXT_FILES[] = {
     {"op", 76},       {"bad", 20},      {"ed", 40},      {"talk", 120},      {"name", 6},
     {"menu", 6},      {"menu2", 6},     {"menu3", 6},    {"skill", 60},      {"staff", 3},
     {"free", 31},     {"result", 3},    {"game", 11},    {"musicroom", 7},   {"option", 5},
-    {"highscore", 15}, {"score", 2},    {"pause", 3},    {"banner", 5},      {"hints", 8},
-    {"online", 10},
+    {"highscore", 15}, {"score", 2},    {"pause", 3},    {"banner", 5},      {"hints", 12},
+    {"online", 10},   {"turn", 15},
 };
 
 const std::vector<std::string>& Words::lines(const char* stem) const { return files.at(stem); }
@@ -90,6 +90,8 @@ static TextStyle haloed(TextStyle s, double radius) {
 
 // How each plain text sheet looks, by how the game draws it:
 //  - story and talk lines are added onto the screen: light letters on black;
+//    the story's keep 18 pixels from the cell's edges, which lie on the
+//    inner edges of the screen frame's window;
 //  - the Title's labels are multiplied into the title picture: dark letters;
 //  - everything else lies over dark frames or the board: light letters with a
 //    dark outline that keeps them readable over anything.
@@ -101,9 +103,9 @@ struct SheetLook {
 };
 static SheetLook sheet_look(const char* stem) {
     const SheetLook looks[] = {
-        {"op", 400, 25, true, style("P052", 17, false, PAPER_WHITE, Align::Left, 6)},
-        {"bad", 400, 25, true, style("P052", 17, false, PAPER_WHITE, Align::Left, 6)},
-        {"ed", 400, 25, true, style("P052", 17, false, PAPER_WHITE, Align::Left, 6)},
+        {"op", 400, 25, true, style("P052", 17, false, PAPER_WHITE, Align::Left, 18)},
+        {"bad", 400, 25, true, style("P052", 17, false, PAPER_WHITE, Align::Left, 18)},
+        {"ed", 400, 25, true, style("P052", 17, false, PAPER_WHITE, Align::Left, 18)},
         {"talk", 400, 25, true, style("P052", 15.5, false, ink::white, Align::Left, 14)},
         {"menu", 280, 44, false, style("P052", 29, true, MULTIPLY_INK, Align::Left, 10)},
         {"menu2", 240, 28, false, style("P052", 15, false, MULTIPLY_INK, Align::Centre, 4)},
@@ -282,12 +284,7 @@ void draw_name_plates(Canvas& c, const Words& w) {
 void draw_key_hints(Canvas& c, const Words& w, int first, int count, const HintBox& box) {
     cairo_t* cr = c.cr;
     // a dark plate under the hints, so they read over any picture
-    rounded_rect(cr, box.x, box.y, box.w, box.row_h * count + 2 * box.pad, 7);
-    set_colour(cr, ink::night, 0.86);
-    cairo_fill_preserve(cr);
-    set_colour(cr, ink::gold, 0.6);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    dark_plate(cr, box.x, box.y, box.w, box.row_h * count + 2 * box.pad, 7);
     TextStyle keys = style("DejaVu Sans", box.size, true, ink::pale_gold, Align::Right, 0);
     TextStyle what = style("DejaVu Sans", box.size, false, ink::white, Align::Left, 0);
     keys.condensed = what.condensed = true;

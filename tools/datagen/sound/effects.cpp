@@ -17,7 +17,7 @@ const EffectRecipe EFFECT_RECIPES[EFFECT_COUNT] = {
     {"time", make_time},       {"up", make_up},
     {"water", make_water},     {"damage", make_damage},
     {"die", make_die},         {"sleep", make_sleep},
-    {"wind", make_wind},
+    {"wind", make_wind},       {"refuse", make_refuse},
 };
 
 // Every effect plays at the same volume setting, so each is brought to the same

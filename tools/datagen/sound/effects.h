@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The 27 sound effects of the game, by file stem, and how each is made.
+// The 28 sound effects of the game, by file stem, and how each is made.
 #pragma once
 #include "tools/datagen/sound/synth.h"
 
@@ -8,8 +8,8 @@ struct EffectRecipe {
     Samples (*make)();
 };
 
-constexpr int EFFECT_COUNT = 27;
-// In the order the game loads them.
+constexpr int EFFECT_COUNT = 28;
+// In the order the game loads them (refuse after Loading, with the assists).
 extern const EffectRecipe EFFECT_RECIPES[EFFECT_COUNT];
 
 // A made effect brought to the common loudness, peak-limited, with clean ends.
@@ -17,6 +17,7 @@ Samples finish_effect(Samples raw);
 
 // Menus, clock and match flow.
 Samples make_select();
+Samples make_refuse();
 Samples make_enter();
 Samples make_talk();
 Samples make_ready();

@@ -14,6 +14,20 @@ Samples make_select() {
     return s;
 }
 
+// Two short low buzzes falling a semitone: "no". Unlike select's bright
+// chirp, it says a key was heard and refused.
+Samples make_refuse() {
+    Samples s;
+    for (int k = 0; k < 2; k++) {
+        double start = 0.085 * k;
+        add_sweep(s, {.start = start, .length = 0.075, .from_hz = 233.08 - 13.0 * k, .to_hz = 226.0 - 13.0 * k,
+                      .wave = WAVE_SQUARE, .gain = 0.32f, .attack = 0.004, .decay = 0.06});
+        add_sweep(s, {.start = start, .length = 0.075, .from_hz = 116.54 - 6.5 * k, .to_hz = 113.0 - 6.5 * k,
+                      .wave = WAVE_TRIANGLE, .gain = 0.45f, .attack = 0.004, .decay = 0.065});
+    }
+    return s;
+}
+
 // Two rising bell strokes, a fourth apart: "yes".
 Samples make_enter() {
     Samples s;
