@@ -38,6 +38,7 @@ struct HintBox {
 void draw_key_hints(Canvas& c, const Words& w, int first, int count, const HintBox& box);
 void draw_online_sheet(Canvas& c, const Words& w);
 void draw_glyph_sheet(Canvas& c, const Words& w);
+void draw_online_menu_sheet(Canvas& c, const Words& w);
 // A word drawn big and glowing in the game's banner style (start, finish, logos).
 void draw_banner_word(Canvas& c, const std::string& text, double x, double y, double w, double h, double size,
                       Rgb top, Rgb bottom);

@@ -37,8 +37,8 @@ static void pause_sheet(Canvas& c, const Words& w) { draw_text_sheet(c, w, "paus
 // the ring the skill box's line (y 372 to 400) lies on a calm dark ground.
 static void stage_with_hints(Canvas& c, const Words& w, int stage) {
     draw_stage(c, stage);
-    draw_key_hints(c, w, 4, 2, HintBox{8, 3, 168, 50, 16, 2, 12});
-    draw_key_hints(c, w, 6, 2, HintBox{224, 3, 168, 62, 16, 2, 12});
+    draw_key_hints(c, w, 5, 2, HintBox{8, 3, 168, 50, 16, 2, 12});
+    draw_key_hints(c, w, 7, 2, HintBox{224, 3, 168, 62, 16, 2, 12});
     cairo_pattern_t* ground = cairo_pattern_create_linear(0, 362, 0, 374);
     cairo_pattern_add_color_stop_rgba(ground, 0, ink::night.r, ink::night.g, ink::night.b, 0.0);
     cairo_pattern_add_color_stop_rgba(ground, 1, ink::night.r, ink::night.g, ink::night.b, 0.82);
@@ -146,6 +146,7 @@ static const PictureFile PICTURE_FILES[] = {
     {"window", 400, 100, Store::Opaque, draw_talk_window},
     {"online", 320, 10 * 20, Store::Alpha, draw_online_sheet},
     {"glyphs", 16 * 10, 6 * 20, Store::Alpha, draw_glyph_sheet},
+    {"onlinemenu", 400, 24 * 30, Store::Alpha, draw_online_menu_sheet},
 };
 
 static bool make_folder(const std::string& path) {
