@@ -5,6 +5,9 @@
 
 enum KeyCode {
     KEY_ESC = 0x01,
+    KEY_BACKSPACE = 0x0E,
+    KEY_O = 0x18,
+    KEY_ENTER = 0x1C,
     KEY_LCTRL = 0x1D,
     KEY_LSHIFT = 0x2A,
     KEY_Z = 0x2C,
@@ -13,6 +16,7 @@ enum KeyCode {
     KEY_RSHIFT = 0x36,
     KEY_LALT = 0x38,
     KEY_F4 = 0x3E,
+    KEY_PAD_ENTER = 0x9C,
     KEY_RCTRL = 0x9D,
     KEY_RALT = 0xB8,
     KEY_UP = 0xC8,

@@ -13,6 +13,9 @@ void high_scores_step();
 void staff_roll_step();
 void match_step();
 void pause_step();
+// The online scene lives with online play in net/ (a build without online
+// play has one that says so).
+void online_scene_step();
 
 // The defaults of every free battle and story run, which the Title sets each
 // time it has faded in (with its music); an online game sets them once

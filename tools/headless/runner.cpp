@@ -2,9 +2,12 @@
 #include "tools/headless/headless.h"
 #include "tools/headless/trace.h"
 #include "shell/frame_loop.h"
+#include "shell/shell_state.h"
+#include "net/lan.h"
 #include "platform/data_paths.h"
 #include "platform/run_files.h"
 #include "platform/safe_file.h"
+#include <arpa/inet.h>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -14,7 +17,25 @@ static const char* USAGE =
     "                        [--record FILE | --replay FILE]\n"
     "                        [--host [PORT] | --join ADDRESS[:PORT] | --watch ADDRESS[:PORT]]\n"
     "                        [--code CODE] [--name NAME] [--unpaced] [--shown-trace FILE]\n"
-    "                        [--wait-for GUESTS]\n";
+    "                        [--wait-for GUESTS] [--lan-query ADDRESS]...\n"
+    "  --dir DIR              the working folder (data, config.dat, save.dat)\n"
+    "  --keys FILE            a key script: lines 'F KEY...' or 'F1-F2 KEY...'; a line of one frame may\n"
+    "                         also type a text in double quotes into an open field: 400 \"K7QZ2M\"\n"
+    "  --lockstep             one line of key names (and a quoted text) from standard input before each frame\n"
+    "  --frames N             stop after frame N;  --close-at N  the window counts as closed after frame N\n"
+    "  --trace FILE           the state trace, one JSON object per frame ('-': standard output)\n"
+    "  --shot N:FILE.png      the picture of frame N;  --audio-out FILE.wav  the mixed sound\n"
+    "  --record FILE          write the run's keys as a record;  --replay FILE  play a record back\n"
+    "  --host [PORT], --join ADDRESS[:PORT], --watch ADDRESS[:PORT], --code CODE, --name NAME\n"
+    "                         play online as the game does\n"
+    "  --unpaced              online games run as fast as the slowest machine allows (also those\n"
+    "                         started from the online scene)\n"
+    "  --shown-trace FILE     online: each frame as this machine first showed it\n"
+    "  --wait-for GUESTS      a host holds the set-up's first frame until GUESTS guests have joined\n"
+    "                         (also a game hosted from the online scene)\n"
+    "  --lan-query ADDRESS    the online scene's list of games on the network sends its queries to\n"
+    "                         ADDRESS (an IPv4 broadcast address such as 127.255.255.255); without\n"
+    "                         it the runner sends none\n";
 
 static bool parse_count(const char* text, int& value) {
     char* end = nullptr;
@@ -76,6 +97,14 @@ static bool parse_online_argument(const std::string& arg, int argc, char** argv,
         net.name = clean_player_name(value);
     }
     if (arg == "--shown-trace") headless.shown_trace_path = value;
+    if (arg == "--lan-query") {
+        in_addr ip{};
+        if (inet_pton(AF_INET, value.c_str(), &ip) != 1) {
+            error = "--lan-query needs an IPv4 address, not '" + value + "'";
+            return false;
+        }
+        headless.lan_queries.push_back(ip.s_addr);
+    }
     if (arg == "--wait-for" && (!parse_count(value.c_str(), net.wait_for_guests) || net.wait_for_guests < 1 ||
                                 net.wait_for_guests > 3)) {
         error = "--wait-for needs a number of guests from 1 to 3, not '" + value + "'";
@@ -85,13 +114,14 @@ static bool parse_online_argument(const std::string& arg, int argc, char** argv,
 }
 
 // The online options fit together: a guest and a watcher need the code, a
-// replay is never online, and the online-only options want a role.
+// replay is never online, and the options of a game started from the command
+// line want a role (--unpaced and --wait-for also serve games started from
+// the online scene).
 static bool check_online_arguments(bool have_keys, std::string& error) {
     NetOptions& net = headless.net;
     if (!headless.online) {
-        if (!net.code.empty() || !net.name.empty() || !net.paced || !headless.shown_trace_path.empty() ||
-            net.wait_for_guests > 0) {
-            error = "--code, --name, --unpaced, --shown-trace and --wait-for need --host, --join or --watch";
+        if (!net.code.empty() || !net.name.empty() || !headless.shown_trace_path.empty()) {
+            error = "--code, --name and --shown-trace need --host, --join or --watch";
             return false;
         }
         return true;
@@ -133,7 +163,7 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
             continue;
         }
         if (arg == "--host" || arg == "--join" || arg == "--watch" || arg == "--code" || arg == "--name" ||
-            arg == "--unpaced" || arg == "--shown-trace" || arg == "--wait-for") {
+            arg == "--unpaced" || arg == "--shown-trace" || arg == "--wait-for" || arg == "--lan-query") {
             if (!parse_online_argument(arg, argc, argv, i, error)) return false;
             continue;
         }
@@ -274,7 +304,9 @@ void output_failed(const std::string& path, const std::string& reason) {
     headless.exit_status = 1;
 }
 
-static void write_trace() {
+int game_frame_count() { return frame_count; }
+
+void write_offline_trace() {
     if (headless.exit_status != 0) return;
     std::string line = trace_line();
     line += '\n';
@@ -288,7 +320,14 @@ int run_headless() {
         headless.net.record_path = headless.record;
         return run_online();
     }
-    after_frame_hook = headless.trace ? write_trace : nullptr;
+    after_frame_hook = headless.trace ? write_offline_trace : nullptr;
+    // an online game started from the online scene plays as the runner's options say
+    scene_net_options.paced = headless.net.paced;
+    scene_net_options.lockstep = headless.lockstep;
+    scene_net_options.stop_after_frame = headless.frames > 0 ? headless.frames : -1;
+    scene_net_options.wait_for_guests = headless.net.wait_for_guests;
+    lan_query_addresses = headless.lan_queries;
+    net_stage_hook = runner_net_stage;
     if (headless.replaying) {
         print_replay_warnings(headless.replay, "velmora-headless");
         std::string error;
@@ -299,6 +338,8 @@ int run_headless() {
         }
     }
     int result = game_main();
+    net_stop();
+    net_stage_hook = nullptr;
     if (!finish_recording()) result = -1;
     after_frame_hook = nullptr;
     if (headless.trace && headless.trace != stdout && fclose(headless.trace) != 0)
