@@ -45,6 +45,7 @@ struct SceneState {
     std::string line;            // a reason in glyphs
     bool restart_music = false;  // back from a shared game, which stopped the music
     bool was_under_way = false;
+    bool name_known = false;     // the login name until the player types another
 };
 static SceneState state;
 
@@ -322,7 +323,8 @@ static void draw_joining() {
 static void draw_reason() {
     set_draw_blend(BLEND_ALPHA, 255);
     int y = 400;
-    if (state.phrase >= 0) {
+    // the line says it all when there is one; the phrase says it otherwise
+    if (state.phrase >= 0 && state.line.empty()) {
         draw_picture(40, y, online_phrase_picture(state.phrase), 1);
         y += 22;
     }
@@ -362,7 +364,10 @@ static void leave_scene() {
 
 void online_scene_step() {
     load_online_sheets();
-    if (state.name.empty()) state.name = login_name();
+    if (!state.name_known) {
+        state.name = login_name();
+        state.name_known = true;
+    }
     notice_return();
     if (menu_fade_in() && state.restart_music) {
         start_music(0);
@@ -406,6 +411,7 @@ OnlineSceneView online_scene_view() {
     view.phrase = state.phrase;
     view.word = state.word;
     view.line = state.line;
+    view.looking = state.mode == MODE_LIST && state.list_looking;
     if (state.mode == MODE_LIST)
         for (const LanGame& game : lan_games())
             view.games.push_back(std::string(game.answer.name) + " " + game_address(game) + " " +

@@ -15,6 +15,7 @@ struct OnlineSceneView {
     int phrase;           // an online phrase shown about the last game (OnlinePhrase), -1 none
     int word;             // a refusal in the scene's own words (OnlineMenuWord), -1 none
     std::string line;     // the reason shown: a refusal, why a game ended; "" none
+    bool looking = false;             // the list's queries go out
     std::vector<std::string> games;   // the games listed: "NAME ADDRESS:PORT SEATS_FREE VERSION"
 };
 OnlineSceneView online_scene_view();

@@ -72,6 +72,7 @@ static void online_scene_object(std::string& out) {
     field(out, "word", view.word);
     out += ",\"line\":";
     json_string(out, view.line.c_str());
+    field(out, "looking", view.looking ? 1 : 0);
     out += ",\"games\":[";
     for (size_t i = 0; i < view.games.size(); i++) {
         if (i) out += ',';
