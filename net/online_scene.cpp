@@ -278,8 +278,10 @@ static void draw_field() {
     std::string text = field_text();
     // a long address shows its end, where the typing is
     if ((int)text.size() > LINE_CHARS - 2) text = text.substr(text.size() - (LINE_CHARS - 2));
+    // the field's room, as a faint line under it
+    size_t room = FIELD_LONGEST[state.field] < (size_t)LINE_CHARS - 2 ? FIELD_LONGEST[state.field] : LINE_CHARS - 2;
     set_draw_blend(BLEND_ALPHA, 80);
-    draw_text(50, 338, std::string(LINE_CHARS - 2, '_').c_str(), false);
+    draw_text(50, 338, std::string(room + 1, '_').c_str(), false);
     set_draw_blend(BLEND_ALPHA, state.selected ? 150 : 255);
     draw_text(50, 334, text.c_str(), false);
     set_draw_blend(BLEND_ALPHA, 255);
