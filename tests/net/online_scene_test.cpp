@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 #include "online_support.h"
 #include "net/net.h"
+#include "net/online_text.h"
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -109,6 +113,76 @@ TEST(OnlineScene, FieldsTakeTypedTextAndRefuseABadEntryWithoutLosingIt) {
     EXPECT_EQ(scene_int(at(22), "looking"), 0) << "the runner sends no query unless asked";
     EXPECT_EQ(scene_value(at(23), "mode"), "menu");
     EXPECT_EQ(trace_int(r.trace.back(), "scene"), 1) << "Esc on the menu left for the Title";
+}
+
+// A record must replay as it was played: a recorded run, and its replay, open
+// no field and no game (the scene says why), and both trace alike.
+TEST(OnlineScene, ARecordedOrReplayedRunOpensNoOnlineGame) {
+    std::string dir = scratch_dir("online_scene_recorded");
+    add_data_folder(dir);
+    int f = SCENE_READY + 4;
+    write_file(dir + "/keys.txt", std::to_string(O_PRESSED) + " O\n" + std::to_string(f) + " Z\n" +
+                                      std::to_string(f + 2) + " \"7001\"\n" + std::to_string(f + 4) + " DOWN\n" +
+                                      std::to_string(f + 6) + " DOWN\n" + std::to_string(f + 8) + " DOWN\n" +
+                                      std::to_string(f + 10) + " Z\n");
+    std::string frames = " --frames " + std::to_string(f + 20);
+    RunResult recorded = run_headless_game("--dir '" + dir + "' --keys '" + dir + "/keys.txt' --record '" + dir +
+                                           "/run.rec'" + frames);
+    ASSERT_EQ(recorded.status, 0) << recorded.errors;
+    const std::string& refused = recorded.trace.at((size_t)f);
+    EXPECT_EQ(scene_value(refused, "mode"), "menu");
+    EXPECT_EQ(scene_int(refused, "word"), WORD_CLOSED_WHILE_RECORDED) << refused;
+    EXPECT_EQ(scene_value(recorded.trace.at((size_t)f + 10), "mode"), "menu") << "nor the list";
+    RunResult replayed = run_headless_game("--dir '" + dir + "' --replay '" + dir + "/run.rec'");
+    ASSERT_EQ(replayed.status, 0) << replayed.errors;
+    EXPECT_EQ(replayed.trace, recorded.trace);
+}
+
+// A UDP port the test holds (bound, never answering) for as long as it lives.
+struct HeldPort {
+    int fd = -1, port = 0;
+    HeldPort() {
+        fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (fd >= 0 && bind(fd, (sockaddr*)&a, sizeof a) == 0 && getsockname(fd, (sockaddr*)&a, &length) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~HeldPort() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+TEST(OnlineScene, NetworkRefusalsAreShownAndEscGivesUpAJoinNobodyAnswers) {
+    std::string why = loopback_udp_unusable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    HeldPort taken;
+    ASSERT_GT(taken.port, 0);
+    std::string p = std::to_string(taken.port);
+    int f = SCENE_READY + 4;
+    // Host on a port in use; then Join an address where nothing answers, and give up
+    std::string script = std::to_string(O_PRESSED) + " O\n" + std::to_string(f) + " Z\n" + std::to_string(f + 2) +
+                         " \"" + p + "\"\n" + std::to_string(f + 4) + " ENTER\n" + std::to_string(f + 6) +
+                         " ENTER\n" + std::to_string(f + 8) + " DOWN\n" + std::to_string(f + 10) + " Z\n" +
+                         std::to_string(f + 12) + " \"127.0.0.1:" + p + "\"\n" + std::to_string(f + 14) +
+                         " ENTER\n" + std::to_string(f + 16) + " \"QUILL5\"\n" + std::to_string(f + 18) + " ENTER\n" +
+                         std::to_string(f + 60) + " ESC\n";
+    Machine m = make_machine("online_scene_refusals", "player");
+    start_machine(m, {"--frames", std::to_string(f + 80), "--keys", keys_file(m, script)});
+    EXPECT_EQ(wait_machine(m), 0) << read_file(m.log);
+    std::vector<std::string> t = lines_of(m.trace);
+    ASSERT_EQ(t.size(), (size_t)(f + 80)) << read_file(m.log);
+    auto at = [&](int frame) -> const std::string& { return t.at((size_t)frame - 1); };
+    EXPECT_EQ(scene_value(at(f + 6), "mode"), "menu");
+    EXPECT_NE(scene_value(at(f + 6), "line").find("cannot open UDP port " + p), std::string::npos) << at(f + 6);
+    EXPECT_EQ(trace_int(at(f + 6), "scene"), SCENE_ONLINE) << "nothing started";
+    EXPECT_EQ(scene_value(at(f + 18), "mode"), "joining");
+    EXPECT_EQ(scene_value(at(f + 59), "mode"), "joining");
+    EXPECT_EQ(scene_value(at(f + 61), "mode"), "menu") << "Esc gave up the join";
+    EXPECT_EQ(scene_value(at(f + 61), "line"), "");
+    EXPECT_EQ(trace_int(at(f + 79), "menu_index"), 1) << "the cursor stayed on Join";
 }
 
 // The host's scene: Host, a port of the test's, a code of its own; X in the
