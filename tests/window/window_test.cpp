@@ -4,6 +4,7 @@
 #include "test_support.h"
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
+#include "layout_swap.h"
 #include <X11/Xutil.h>
 #include <chrono>
 #include <csignal>
@@ -181,13 +182,7 @@ bool wait_for_frame(const std::string& display, Window w, const std::string& log
 TEST_F(WindowTest, TheOnlineScenesFieldsTakeTextAsTheLayoutTypesIt) {
     Window w = 0;
     ASSERT_NO_FATAL_FAILURE(start_game_window(w));
-    KeyCode y_place = XKeysymToKeycode(x, XStringToKeysym("y"));
-    KeyCode z_place = XKeysymToKeycode(x, XStringToKeysym("z"));
-    KeySym z[2] = {XStringToKeysym("z"), XStringToKeysym("Z")};
-    KeySym y[2] = {XStringToKeysym("y"), XStringToKeysym("Y")};
-    XChangeKeyboardMapping(x, y_place, 2, z, 1);
-    XChangeKeyboardMapping(x, z_place, 2, y, 1);
-    XSync(x, False);
+    swap_y_and_z(x);
 
     std::string log_path = dir + "/output.txt";
     std::string xdotool = "DISPLAY=" + display_name + " timeout 10 xdotool ";
