@@ -104,6 +104,8 @@ static void start_online_game() {
         refuse(error);
         return;
     }
+    // a host's scene takes no step until the game is over: its end is noticed then
+    state.was_under_way = true;
     play_effect(se.enter);
 }
 

@@ -218,13 +218,19 @@ TEST(OnlineScene, HostAndJoinFromTheSceneComeBackToItAndPlayAgainOnTheSamePort) 
     ASSERT_GE(h.size(), 1500u) << read_file(host.log);
     std::vector<int> host_scenes;
     int most_humans = 0;
+    bool music_between_games = false;
     for (const std::string& l : h) {
         int s = trace_int(l, "scene");
         if (host_scenes.empty() || host_scenes.back() != s) host_scenes.push_back(s);
         if (s == 3) most_humans = std::max(most_humans, trace_int(l, "human_count"));
+        // the game stopped the music; back in the scene it plays again
+        std::vector<std::string> sounds = trace_sounds(l);
+        if (s == SCENE_ONLINE && host_scenes.size() == 5 && std::count(sounds.begin(), sounds.end(), "bgm0"))
+            music_between_games = true;
     }
     EXPECT_EQ(host_scenes, (std::vector<int>{0, 1, SCENE_ONLINE, 3, SCENE_ONLINE, 3}));
     EXPECT_EQ(most_humans, 2);
+    EXPECT_TRUE(music_between_games);
     std::string log = read_file(host.log);
     size_t first = log.find("hosting on UDP port " + std::to_string(port)),
            second = log.find("hosting on UDP port " + std::to_string(port), first + 1);
