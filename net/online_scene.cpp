@@ -141,15 +141,22 @@ static void confirm_field() {
     }
 }
 
-// Printable ASCII goes in, up to the field's length; letters the glyphs
-// cannot show are left out.
+// Whatever is typed goes in, up to the field's length in letters (a name's
+// letters beyond ASCII are folded when it is sent); whether it makes a port,
+// an address or a code is said on Enter. Control characters and bytes that
+// are no letter are left out.
 static void type_into_field(const std::string& typed) {
     std::string& text = field_text();
-    for (unsigned char c : typed) {
-        if (c < 0x20 || c > 0x7E) continue;
+    for (size_t at = 0; at < typed.size();) {
+        size_t length = utf8_character_at(typed, at);
+        if (length == 0) {
+            at++;
+            continue;
+        }
         if (state.selected) text.clear();
         state.selected = false;
-        if (text.size() < FIELD_LONGEST[state.field]) text += (char)c;
+        if ((size_t)utf8_characters(text) < FIELD_LONGEST[state.field]) text += typed.substr(at, length);
+        at += length;
     }
 }
 
@@ -165,7 +172,7 @@ static void read_field_keys() {
     if (held == 1 || (held > REPEAT_AFTER && held % REPEAT_EVERY == 0)) {
         std::string& text = field_text();
         if (state.selected) text.clear();
-        else if (!text.empty()) text.pop_back();
+        else utf8_drop_last(text);
         state.selected = false;
     }
     if (enter_pressed()) confirm_field();
@@ -278,7 +285,7 @@ static void draw_menu() {
 static void draw_field() {
     draw_word(FIELD_PROMPT[state.field], 40, 300);
     std::string text = field_text();
-    // a long address shows its end, where the typing is
+    // a long address shows its end, where the typing is (addresses are ASCII)
     if ((int)text.size() > LINE_CHARS - 2) text = text.substr(text.size() - (LINE_CHARS - 2));
     // the field's room, as a faint line under it
     size_t room = FIELD_LONGEST[state.field] < (size_t)LINE_CHARS - 2 ? FIELD_LONGEST[state.field] : LINE_CHARS - 2;
@@ -287,7 +294,7 @@ static void draw_field() {
     set_draw_blend(BLEND_ALPHA, state.selected ? 150 : 255);
     draw_text(50, 334, text.c_str(), false);
     set_draw_blend(BLEND_ALPHA, 255);
-    if (scene_timer / 20 % 2 == 0) draw_text(50 + GLYPH_W * (int)text.size(), 336, "_", false);
+    if (scene_timer / 20 % 2 == 0) draw_text(50 + GLYPH_W * utf8_characters(text), 336, "_", false);
     draw_word(WORD_FIELD_KEYS, 40, 362);
 }
 

@@ -28,12 +28,36 @@ bool load_online_sheets() {
 int online_phrase_picture(int phrase) { return phrase >= 0 && phrase < PHRASE_COUNT ? phrases[phrase] : -1; }
 int online_menu_picture(int word) { return word >= 0 && word < WORD_COUNT ? menu_words[word] : -1; }
 
+size_t utf8_character_at(const std::string& text, size_t at) {
+    unsigned char c = (unsigned char)text[at];
+    if (c >= 0x20 && c < 0x7F) return 1;
+    size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    for (size_t i = 1; i < length; i++)
+        if (((unsigned char)text[at + i] & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+int utf8_characters(const std::string& text) {
+    int count = 0;
+    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+void utf8_drop_last(std::string& text) {
+    while (!text.empty() && ((unsigned char)text.back() & 0xC0) == 0x80) text.pop_back();
+    if (!text.empty()) text.pop_back();
+}
+
 void draw_text(int x, int y, const char* text, bool right_aligned) {
-    int length = (int)strlen(text);
-    if (right_aligned) x -= GLYPH_W * length;
-    for (int i = 0; i < length; i++) {
-        unsigned char c = (unsigned char)text[i];
-        if (c >= 32 && c <= 126) draw_picture(x + GLYPH_W * i, y, glyphs[c - 32], 1);
+    std::string s = text;
+    if (right_aligned) x -= GLYPH_W * utf8_characters(s);
+    for (size_t at = 0; at < s.size(); at++) {
+        unsigned char c = (unsigned char)s[at];
+        if ((c & 0xC0) == 0x80) continue;   // the rest of a letter beyond ASCII
+        if (c >= 32 && c <= 126) draw_picture(x, y, glyphs[c - 32], 1);
+        else if (c >= 0xC0) draw_picture(x, y, glyphs['?' - 32], 1);
+        x += GLYPH_W;
     }
 }
 

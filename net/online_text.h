@@ -27,7 +27,12 @@ bool load_online_sheets();
 int online_phrase_picture(int phrase);    // a cell of the online sheet
 int online_menu_picture(int word);        // a cell of the onlinemenu sheet
 // A line of text in glyphs, 10 pixels a character; `x` is its left end, or
-// its right end when `right_aligned`.
+// its right end when `right_aligned`. A letter beyond ASCII shows as '?'.
 void draw_text(int x, int y, const char* text, bool right_aligned);
+// Text typed is UTF-8: the bytes of the whole character at `at` (1 to 4), 0
+// when no valid character starts there or it is a control character.
+size_t utf8_character_at(const std::string& text, size_t at);
+int utf8_characters(const std::string& text);
+void utf8_drop_last(std::string& text);
 // `text` in lines of at most `width` characters, broken at spaces where it can.
 std::vector<std::string> wrap_text(const std::string& text, int width);

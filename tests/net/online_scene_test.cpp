@@ -5,6 +5,7 @@
 // through it on loopback, come back to it when the game ends (a refusal and
 // the end's reason shown) and play a second game on the same port.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "online_support.h"
 #include "net/net.h"
 #include "net/online_text.h"
@@ -66,7 +67,7 @@ TEST(OnlineScene, FieldsTakeTypedTextAndRefuseABadEntryWithoutLosingIt) {
         "\"zx c#1\"", "ENTER",   // 9 the letters the game reads, typed as text; 10 refused
         "ESC", "DOWN", "DOWN", "DOWN", "Z",   // 11-15 Your name
         "BACKSPACE",             // 16 the name shown is cleared at once
-        "\"Zo\xC3\xAB X\"",       // 17 what the glyphs cannot show is left out
+        "\"\xFFZo\xC3\xAB X\"",   // 17 a byte that is no letter is left out, a letter beyond ASCII kept
         "ENTER", "Z",            // 18 the name taken, 19 and shown again
         "ESC", "UP", "Z",        // 20-22 the list: this run looks for nothing
         "X", "ESC",              // 23 back to the menu, 24 Esc there leaves for the Title
@@ -106,8 +107,13 @@ TEST(OnlineScene, FieldsTakeTypedTextAndRefuseABadEntryWithoutLosingIt) {
 
     EXPECT_EQ(scene_value(at(15), "field"), "name");
     EXPECT_EQ(scene_value(at(16), "text"), "");
+    EXPECT_EQ(scene_value(at(17), "text"), "Zo\xC3\xAB X");
     EXPECT_EQ(scene_value(at(18), "mode"), "menu");
-    EXPECT_EQ(scene_value(at(19), "text"), "Zo X");
+    // the name as the others will see it: printable ASCII, Z and X as typed
+    std::string name = scene_value(at(19), "text");
+    EXPECT_EQ(name.substr(0, 2), "Zo") << name;
+    EXPECT_EQ(name.substr(name.size() - 2), " X") << name;
+    EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) << name;
 
     EXPECT_EQ(scene_value(at(22), "mode"), "list");
     EXPECT_EQ(scene_int(at(22), "looking"), 0) << "the runner sends no query unless asked";
