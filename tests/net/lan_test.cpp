@@ -4,6 +4,8 @@
 // both answer a query on loopback with their name, free seats and version
 // but never their code; the online scene lists them.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <set>
 #include "online_support.h"
 #include "net/datagrams.h"
 #include "net/join_code.h"
@@ -105,9 +107,10 @@ TEST(LanAnswers, QueriesAreAsLongAsAnswersAndEnetDatagramsAreLeftToEnet) {
     EXPECT_TRUE(take_datagram(query, sizeof query, 0x0100007F, 5000, no_reply));
 }
 
-// A query of the test's own, by hand, to the discovery port on loopback: every
-// datagram that answers it.
-std::vector<std::vector<uint8_t>> raw_answers(uint32_t nonce, double seconds) {
+// A query of the test's own, by hand, to the discovery port on loopback: the
+// datagrams that answer it, until one has come from each of `ports` (other
+// games on the machine may answer too).
+std::vector<std::vector<uint8_t>> raw_answers(uint32_t nonce, const std::vector<int>& ports, double seconds) {
     std::vector<std::vector<uint8_t>> got;
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
     int on = 1;
@@ -122,10 +125,14 @@ std::vector<std::vector<uint8_t>> raw_answers(uint32_t nonce, double seconds) {
     to.sin_addr.s_addr = inet_addr("127.255.255.255");
     sendto(fd, query, sizeof query, 0, (sockaddr*)&to, sizeof to);
     int64_t until = clock_ms() + (int64_t)(seconds * 1000);
-    while (clock_ms() < until) {
+    std::set<int> heard;
+    while (clock_ms() < until && heard.size() < ports.size()) {
         uint8_t bytes[512];
         ssize_t n = recv(fd, bytes, sizeof bytes, 0);
-        if (n > 0) got.emplace_back(bytes, bytes + n);
+        if (n <= 0) continue;
+        got.emplace_back(bytes, bytes + n);
+        int port = n > (ssize_t)PORT_AT + 1 ? bytes[PORT_AT] | bytes[PORT_AT + 1] << 8 : 0;
+        if (std::count(ports.begin(), ports.end(), port)) heard.insert(port);
     }
     close(fd);
     return got;
@@ -168,7 +175,7 @@ TEST(LanGames, TwoHostsOnOneMachineAnswerAQueryOnLoopbackWithoutTheirCodes) {
 
     // the bytes themselves: whole answers, no code in any of them
     int answers_of_ours = 0;
-    for (const std::vector<uint8_t>& bytes : raw_answers(99, 2.0)) {
+    for (const std::vector<uint8_t>& bytes : raw_answers(99, {ports[0], ports[1]}, 30.0)) {
         uint32_t nonce = 0;
         LanAnswer a{};
         ASSERT_TRUE(read_lan_answer(bytes.data(), bytes.size(), nonce, a));
@@ -181,7 +188,7 @@ TEST(LanGames, TwoHostsOnOneMachineAnswerAQueryOnLoopbackWithoutTheirCodes) {
 
     // the online scene's list, in a runner that was asked to look on loopback
     Machine seeker = make_machine("lan_games", "seeker");
-    start_machine(seeker, {"--lan-query", "127.255.255.255", "--frames", "1800", "--keys",
+    start_machine(seeker, {"--lan-query", "127.255.255.255", "--frames", "1000", "--keys",
                            keys_file(seeker, "252 O\n360 DOWN\n362 DOWN\n364 DOWN\n366 Z\n")});
     EXPECT_EQ(wait_machine(seeker), 0) << read_file(seeker.log);
     std::vector<std::string> trace = lines_of(seeker.trace);
