@@ -86,6 +86,7 @@ static void apply_score_rule(int* table, int score) {
 
 void restore_own_save() { memcpy(save_data, own_save_data, sizeof own_save_data); }
 void stop_storing_saves() { storing_stopped = true; }
+void resume_storing_saves() { storing_stopped = false; }
 
 // The machine's own save data with an online match's score applied, stored;
 // the shared save data the match played on stays as it is.

@@ -20,5 +20,7 @@ void match_end_update(int winner);
 // An online game plays on the host's save data: a machine keeps its own aside
 // (as loaded, and as stored offline) and takes it back when it leaves.
 void restore_own_save();
-// No save.dat is written from now on (a watcher of an online game).
+// No save.dat is written from now on (a watcher of an online game), until
+// the machine plays on its own again.
 void stop_storing_saves();
+void resume_storing_saves();

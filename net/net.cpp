@@ -3,6 +3,7 @@
 // frames to run again, the frames to confirm, then a new frame (or a wait),
 // and what the screen shows about the other machines.
 #include "net/join_code.h"
+#include "net/lan.h"
 #include "net/net_internal.h"
 #include "net/online_view.h"
 #include "net/transport.h"
@@ -23,6 +24,8 @@
 #include <unistd.h>
 
 void (*confirmed_frame_hook)(int frame) = nullptr;
+void (*net_stage_hook)(int stage) = nullptr;
+NetOptions scene_net_options;
 bool (*local_keys_hook)(int frame, unsigned char* keys) = nullptr;
 int net_test_flip_frame = 0;
 
@@ -34,6 +37,8 @@ constexpr int WATCHER_LAG = 60;          // unpaced, the host runs at most this 
 static uint64_t data_hash;
 static bool frames_started;
 static int passes;
+static bool give_up_asked;       // Esc in the scene while joining
+static NetEnd last_end{-1, "", false};  // why the last game from the scene ended, for the scene
 
 uint64_t data_set_hash_value() { return data_hash; }
 
@@ -151,8 +156,13 @@ static void close_record() {
     if (game_started_hook == put_record_in_place) game_started_hook = nullptr;
 }
 
+void note_end_line(const char* line) {
+    if (!net.finished) last_end.line = line;
+}
+
 void end_online_game(int phrase, const char* name, bool keep_record, int status) {
     if (net.finished) return;
+    last_end.phrase = phrase;
     if (keep_record) write_record_beside_save(phrase == PHRASE_DESYNC ? "desync" : "the host is gone");
     if (phrase >= 0) show_message(phrase, name);
     net.exit_status = status;
@@ -181,11 +191,44 @@ static bool after_the_end() {
     if (net.record_file && record_temporary.empty()) fputs(record_end_line(net.confirmed).c_str(), net.record_file);
     close_record();
     session_stop();
+    lan_answers_close();
+    if (net.options.end_run_with_game) return false;
+    // from the scene, back to it: the reason is the scene's to show
+    if (net.options.from_scene) {
+        last_end.shared = net.ever_in_game;
+        if (net.ever_in_game) leave_online_state(SCENE_ONLINE);
+        net.message = -1;
+        net.message_frames = 0;
+        if (net_stage_hook) net_stage_hook(NET_STAGE_ENDED);
+        return true;
+    }
     // refused, or no host: there was never a game to go on from
-    if (net.options.end_run_with_game || !net.ever_in_game) return false;
-    if (still_shared) leave_online_state();
-    else if (online_game()) leave_online_state();
+    if (!net.ever_in_game) return false;
+    if (still_shared) leave_online_state(SCENE_TITLE);
+    else if (online_game()) leave_online_state(SCENE_TITLE);
     return true;
+}
+
+// Before the shared state comes, a joiner from the online scene keeps its
+// scene going, with its own keys (and may give up).
+static bool scene_pass(const unsigned char* keyboard) {
+    unsigned char keys[256];
+    bool run_ends = false;   // the key script or the lockstep driver ran out, or Alt+F4
+    if (!local_keys_hook) memcpy(keys, keyboard, sizeof keys);
+    else run_ends = !local_keys_hook(frame_count + 1, keys) || alt_f4(keys);
+    if (!run_ends) {
+        memcpy(key_state, keys, sizeof keys);
+        step_frame();
+        if (after_frame_hook) after_frame_hook();
+        if (frame_overlay_hook) frame_overlay_hook();
+        flip_screen();
+        if (!give_up_asked) return true;
+    }
+    session_say_goodbye(GOODBYE_LEAVING);
+    net.finished = true;
+    last_end = NetEnd{-1, "", false};
+    after_the_end();
+    return !run_ends;
 }
 
 // Frames a guest or watcher runs before it has the shared state: its own Loading.
@@ -251,8 +294,10 @@ static bool net_pass() {
         return false;
     }
     session_pump();
-    if (!net.finished && !net.in_game) return local_pass();
+    lan_answers_poll();
+    if (!net.finished && !net.in_game) return net.options.from_scene ? scene_pass(keyboard) : local_pass();
     if (!net.finished && !frames_started) {
+        if (net.options.from_scene && net_stage_hook) net_stage_hook(NET_STAGE_SHARED);
         start_frames(frame_count);
         frames_started = true;
     }
@@ -290,6 +335,7 @@ static bool net_pass() {
 // ---- start and stop
 
 bool net_start(const NetOptions& options, std::string& error) {
+    net = NetCore{};   // nothing of an earlier game carries over
     net.options = options;
     if (net.options.name.empty()) net.options.name = login_name();
     net.options.name = clean_player_name(net.options.name);
@@ -321,6 +367,9 @@ bool net_start(const NetOptions& options, std::string& error) {
         close_record();
         return false;
     }
+    std::string why;
+    if (options.role == NET_HOST && !lan_answers_open(why))
+        printf("velmora: games on this network will not see this one: UDP port %d (%s)\n", LAN_PORT, why.c_str());
     for (int s = 0; s < NET_SLOTS; s++) memset(&net.slots[s], 0, sizeof net.slots[s]);
     if (options.role == NET_HOST) {
         net.own_slot = HOST_SLOT;
@@ -330,6 +379,7 @@ bool net_start(const NetOptions& options, std::string& error) {
         net.in_game = true;
         net.ever_in_game = true;
         start_online_state();
+        if (options.from_scene) open_online_setup();
         net.record = online_record_head();
         if (net.record_file) fputs(net.record.c_str(), net.record_file);
         net.join_address = reachable_addresses(net.options.port);
@@ -360,6 +410,53 @@ void net_stop() {
 
 int net_exit_status() { return net.exit_status; }
 
+// ---- from the online scene
+
+bool net_start_from_scene(const NetOptions& chosen, std::string& error) {
+    if (frame_pass_hook) {
+        error = "an online game is already under way";
+        return false;
+    }
+    NetOptions options = scene_net_options;
+    options.role = chosen.role;
+    options.address = chosen.address;
+    options.port = chosen.port;
+    options.code = chosen.code;
+    options.name = chosen.name;
+    options.record_path.clear();
+    options.end_run_with_game = false;
+    options.from_scene = true;
+    last_end = NetEnd{-1, "", false};
+    give_up_asked = false;
+    if (!net_start(options, error)) {
+        last_end = NetEnd{-1, "", false};
+        return false;
+    }
+    if (net_stage_hook) net_stage_hook(NET_STAGE_STARTED);
+    return true;
+}
+
+void net_give_up() {
+    if (frame_pass_hook == net_pass && !net.in_game) give_up_asked = true;
+}
+
+bool net_under_way() { return frame_pass_hook == net_pass; }
+
+NetEnd net_take_end() {
+    NetEnd end = last_end;
+    last_end = NetEnd{-1, "", false};
+    return end;
+}
+
+bool hosting_lan_answer(LanAnswer& answer) {
+    if (frame_pass_hook != net_pass || net.options.role != NET_HOST || net.finished) return false;
+    snprintf(answer.name, sizeof answer.name, "%s", net.options.name.c_str());
+    snprintf(answer.version, sizeof answer.version, "%s", VELMORA_VERSION);
+    answer.port = net.options.port;
+    answer.seats_free = std::max(0, NET_SLOTS - 1 - session_guests_joined());
+    return true;
+}
+
 // ---- the screen
 
 void net_tick_message() {
@@ -373,6 +470,7 @@ NetView net_view() {
     bool active = frame_pass_hook == net_pass;
     v.online = active && net.in_game;
     v.joining = active && !net.in_game && scene != SCENE_LOADING;
+    v.from_scene = active && net.options.from_scene;
     v.watching = v.online && net.options.role == NET_WATCHER;
     v.host = v.online && net.options.role == NET_HOST;
     v.join_address = v.host ? net.join_address.c_str() : "";

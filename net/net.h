@@ -25,6 +25,7 @@ struct NetOptions {
     std::string record_path;      // --record: the online record goes here as it is confirmed
     bool end_run_with_game = false;   // the runner: the run ends with the online game
     int wait_for_guests = 0;      // the runner's host: the set-up holds until this many guests have joined
+    bool from_scene = false;      // started from the online scene: the loop comes back to it
 };
 
 // Splits "ADDRESS[:PORT]" (default port when none); false with a reason.
@@ -45,11 +46,43 @@ bool online_play_built(std::string& why);
 // frame loop; the host prints its addresses and code. Call before game_main.
 // False with a one-line reason.
 bool net_start(const NetOptions& options, std::string& error);
-// After game_main: says goodbye, lets the last packets go, closes.
+// After game_main: says goodbye, lets the last packets go, closes (nothing
+// when no online game is under way).
 void net_stop();
 // 0 when the online game ended normally for this machine; 1 when it was
 // refused, lost the host before joining, or stopped on a desync.
 int net_exit_status();
+
+// ---- online play from inside the game: the online scene's doors
+
+// What an online game started from the scene takes from the program: the
+// runner's pacing, lockstep, --frames and --wait-for (the window game's
+// defaults otherwise). The scene adds the role, address, port, code and name.
+extern NetOptions scene_net_options;
+// Starts hosting (the shared game opens in the free-battle set-up at once) or
+// starts joining or watching (the scene goes on until the host lets this
+// machine in); the loop goes online from its next pass and comes back to the
+// scene when the online game ends, with every part of net/ as it was before.
+// False with a one-line reason and nothing changed.
+bool net_start_from_scene(const NetOptions& options, std::string& error);
+// Esc while joining or watching, before the host has let this machine in.
+void net_give_up();
+// An online game (or a try to join one) is under way.
+bool net_under_way();
+// Why the last online game started from the scene ended or was refused,
+// taken once: an online phrase (-1 none) and a line ("" none).
+struct NetEnd {
+    int phrase;
+    std::string line;
+    bool shared;   // the machine was in the shared game (which stopped the music)
+};
+NetEnd net_take_end();
+// For the runner, about games started from the scene: NET_STAGE_STARTED as
+// the loop goes online, NET_STAGE_SHARED when this machine's shared game
+// begins (its frames are confirmed from then on), NET_STAGE_ENDED when the
+// loop is back offline.
+enum NetStage { NET_STAGE_STARTED, NET_STAGE_SHARED, NET_STAGE_ENDED };
+extern void (*net_stage_hook)(int stage);
 
 // For the off-screen runner: once for every frame of the shared game, in
 // order, when it is confirmed. The runner keeps what it writes from
@@ -74,6 +107,7 @@ struct NetView {
     int message;                  // an online phrase (OnlinePhrase) to show, -1 none
     const char* message_name;     // the name in it
     const char* address;          // the host's address as joined, for a joiner
+    bool from_scene;              // started from the online scene, which shows the joining itself
 };
 NetView net_view();
 // One frame of the message's time on the screen has passed.

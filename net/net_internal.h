@@ -121,4 +121,9 @@ int session_guests_joined();
 uint64_t data_set_hash_value();
 void show_message(int phrase, const char* name);
 void end_online_game(int phrase, const char* name, bool keep_record, int status);
+// The one line that says why this machine's part ends, for the online scene.
+void note_end_line(const char* line);
+// What a host answers a LAN query with; false when not hosting.
+struct LanAnswer;
+bool hosting_lan_answer(LanAnswer& answer);
 void write_record_beside_save(const char* why);

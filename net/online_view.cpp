@@ -3,6 +3,7 @@
 // cell) and names, addresses and codes drawn letter by letter from the
 // `glyphs` sheet. Both sheets are loaded the first time an online game draws.
 #include "net/online_view.h"
+#include "net/online_text.h"
 #include "shell/assets.h"
 #include "shell/online_rules.h"
 #include "shell/scenes.h"
@@ -12,38 +13,13 @@
 #include "platform/platform.h"
 #include <cstring>
 
-constexpr int GLYPH_W = 10, GLYPH_H = 20;   // printable ASCII, 32 to 126, 16 a row
-constexpr int GLYPHS = 95;
-constexpr int PHRASE_W = 320, PHRASE_H = 20;
-
-static bool sheets_loaded;
-static int glyphs[GLYPHS];
-static int phrases[PHRASE_COUNT];
-
 // Under each seat's stone in the set-up (the set-up's seat places).
 constexpr int NAME_PLACE[4][2] = {{60, 210}, {580, 210}, {60, 420}, {580, 420}};
-
-static void load_sheets() {
-    sheets_loaded = true;
-    for (int& g : glyphs) g = -1;
-    for (int& p : phrases) p = -1;
-    load_picture_sheet("data\\img\\glyphs.png", GLYPHS, 16, 6, GLYPH_W, GLYPH_H, glyphs, 0);
-    load_picture_sheet("data\\img\\online.png", PHRASE_COUNT, 1, PHRASE_COUNT, PHRASE_W, PHRASE_H, phrases, 0);
-}
-
-void draw_text(int x, int y, const char* text, bool right_aligned) {
-    int length = (int)strlen(text);
-    if (right_aligned) x -= GLYPH_W * length;
-    for (int i = 0; i < length; i++) {
-        unsigned char c = (unsigned char)text[i];
-        if (c >= 32 && c <= 126) draw_picture(x + GLYPH_W * i, y, glyphs[c - 32], 1);
-    }
-}
 
 // A phrase followed by a value ("waiting for" NAME): the phrase ends at x,
 // the value starts just after it.
 static void phrase_then_text(int phrase, int x, int y, const char* text) {
-    draw_picture(x - PHRASE_W, y, phrases[phrase], 1);
+    draw_picture(x - PHRASE_W, y, online_phrase_picture(phrase), 1);
     draw_text(x + 6, y, text, false);
 }
 
@@ -52,7 +28,7 @@ static void text_then_phrase(const char* text, int phrase, int x, int y) {
     int name_w = GLYPH_W * (int)strlen(text);
     int left = x - (name_w + 6 + PHRASE_W) / 2 + name_w / 2;
     draw_text(left + name_w, y, text, true);
-    draw_picture(left + name_w + 6, y, phrases[phrase], 1);
+    draw_picture(left + name_w + 6, y, online_phrase_picture(phrase), 1);
 }
 
 static void draw_message(const NetView& view) {
@@ -60,7 +36,7 @@ static void draw_message(const NetView& view) {
     if (view.message == PHRASE_HAS_JOINED || view.message == PHRASE_HAS_LEFT)
         text_then_phrase(view.message_name, view.message, 320, 6);
     else
-        draw_picture(320 - PHRASE_W / 2, 6, phrases[view.message], 1);
+        draw_picture(320 - PHRASE_W / 2, 6, online_phrase_picture(view.message), 1);
 }
 
 static void draw_setup_names() {
@@ -74,15 +50,14 @@ static void draw_setup_names() {
 void draw_online_view() {
     NetView view = net_view();
     net_tick_message();
-    bool anything = view.online || view.joining || view.message >= 0;
-    // the sheets load after the data set's own pictures, so that every machine
-    // numbers those alike (effects keep picture numbers in the shared state)
-    if (!anything || (!sheets_loaded && scene == SCENE_LOADING)) return;
-    if (!sheets_loaded) load_sheets();
+    // the online scene says itself that it is joining
+    bool joining = view.joining && !view.from_scene;
+    bool anything = view.online || joining || view.message >= 0;
+    if (!anything || !load_online_sheets()) return;
     keep_draw_state();
     set_draw_blend(BLEND_ALPHA, 255);
     set_draw_bright(255, 255, 255);
-    if (view.joining) phrase_then_text(PHRASE_JOINING, 300, 230, view.address);
+    if (joining) phrase_then_text(PHRASE_JOINING, 300, 230, view.address);
     if (view.online && scene == SCENE_FREE_BATTLE && online_game()) {
         draw_setup_names();
         if (view.host) {
@@ -90,7 +65,7 @@ void draw_online_view() {
             phrase_then_text(PHRASE_WITH_CODE, 250, 460, view.join_code);
         }
     }
-    if (view.watching) draw_picture(320 - PHRASE_W / 2, 458, phrases[PHRASE_WATCHING], 1);
+    if (view.watching) draw_picture(320 - PHRASE_W / 2, 458, online_phrase_picture(PHRASE_WATCHING), 1);
     if (view.waiting_for[0]) {
         // over the talk window's darkening, as the talk's lines are
         set_draw_blend(BLEND_MULTIPLY, 255);

@@ -6,6 +6,3 @@
 
 // Drawn over the frame just before it is shown; leaves the draw state as it was.
 void draw_online_view();
-// A line of text in the glyph sheet's letters, 10 pixels a character; `x` is
-// its left end, or its right end when `right_aligned`.
-void draw_text(int x, int y, const char* text, bool right_aligned);

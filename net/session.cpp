@@ -357,6 +357,7 @@ static void host_check_peers() {
 
 static void guest_leaves_with(int phrase, const char* line, int status) {
     fprintf(stderr, "velmora: %s\n", line);
+    note_end_line(line);
     end_online_game(phrase, "", phrase >= 0 && net.in_game && net.options.role != NET_WATCHER, status);
 }
 
@@ -506,12 +507,19 @@ static void guest_event(const TransportEvent& e) {
 // ---- both
 
 bool session_start(std::string& error) {
+    // a game started after another in the same run starts from nothing
     memset(peers, 0, sizeof peers);
     events_issued = 0;
     finishing_since = -1;
     started_ms = clock_ms();
     host_peer = -1;
     host_newest_frame = 0;
+    host_newest_ms = 0;
+    host_acks_of_own = 0;
+    host_heard_ms = 0;
+    memset(host_nonce, 0, sizeof host_nonce);
+    welcome_bytes.clear();
+    guest_state = GUEST_LOADING;
     if (is_host()) {
         if (!transport_open_host(net.options.port, error)) return false;
         net.options.port = transport_bound_port();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/transport.h"
+#include "net/datagrams.h"
 #include <enet/enet.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,6 +13,21 @@ static ENetHost* net_host;
 static ENetAddress host_address;   // a client's host
 static bool enet_ready;
 static ENetPacket* held_packet;        // the last received packet, freed at the next poll
+
+// What the game's socket hears that is not ENet's (a LAN query) goes to the
+// one place that tells datagrams apart; an answer leaves by the same socket.
+static void send_on_socket(void* host, uint32_t ip, uint16_t port, const uint8_t* bytes, size_t size) {
+    ENetAddress to{ip, port};
+    ENetBuffer buffer{(void*)bytes, size};
+    enet_socket_send(((ENetHost*)host)->socket, &to, &buffer, 1);
+}
+
+static int ENET_CALLBACK intercept_foreign(ENetHost* host, ENetEvent*) {
+    return take_datagram(host->receivedData, host->receivedDataLength, host->receivedAddress.host,
+                         host->receivedAddress.port, DatagramReply{send_on_socket, host})
+               ? 1
+               : 0;
+}
 
 static bool start_enet(std::string& error) {
     if (!enet_ready && enet_initialize() != 0) {
@@ -32,6 +48,7 @@ bool transport_open_host(int port, std::string& error) {
         error = "cannot open UDP port " + std::to_string(port) + " (in use, or not allowed)";
         return false;
     }
+    net_host->intercept = intercept_foreign;
     return true;
 }
 
@@ -49,6 +66,7 @@ bool transport_open_client(const std::string& name, int port, std::string& error
         error = "cannot open a UDP socket";
         return false;
     }
+    net_host->intercept = intercept_foreign;
     return true;
 }
 

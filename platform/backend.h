@@ -4,6 +4,7 @@
 // links exactly one implementation.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct WindowRequest {
     const char* caption;   // nullptr: the library's own caption
@@ -21,6 +22,11 @@ int backend_read_keys(unsigned char* buf);         // 256 DirectInput codes; -1 
 void backend_present(const uint32_t* pixels);
 // The same frame once more, with no new frame behind it; 1 when it waited for the frame's time.
 int backend_present_again(const uint32_t* pixels);
+// Text typed by the keyboard's layout, for a field the player types into:
+// collected only while on (off at the start); read hands over what came
+// since the last read, UTF-8, and forgets it.
+void backend_text_input(bool on);
+std::string backend_read_text();
 // The mixer runs inside the audio device's thread; game-side changes take this lock.
 void backend_lock_audio();
 void backend_unlock_audio();

@@ -3,6 +3,7 @@
 // random numbers and the archive settings. Every operation keeps the name the
 // game knows it by; nothing outside platform/ includes SDL, libpng or vorbis.
 #pragma once
+#include <string>
 
 enum BlendMode {
     BLEND_NONE = 0,
@@ -32,6 +33,14 @@ void set_window_icon(int id);
 void clear_screen();
 void flip_screen();
 int read_key_states(unsigned char* buf);   // 256 bytes; -1 on failure
+
+// Text input, for a field the player types into: the letters come by the
+// keyboard's layout, as typed (Z, X and C too), not by their place. Off
+// until started; read_text_input gives the UTF-8 text typed since it was last
+// called (empty when off).
+void start_text_input();
+void stop_text_input();
+std::string read_text_input();
 
 // drawing
 void set_draw_blend(int mode, int param);

@@ -65,5 +65,8 @@ int read_key_states(unsigned char* buf) {
     sounds_started_clear();
     return backend_read_keys(buf);
 }
+void start_text_input() { backend_text_input(true); }
+void stop_text_input() { backend_text_input(false); }
+std::string read_text_input() { return backend_read_text(); }
 void flip_screen() { backend_present(screen_pixels); }
 int show_waiting_screen() { return backend_present_again(screen_pixels); }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/command_line.h"
 #include "shell/assists.h"
+#include "net/lan.h"
 #include "shell/frame_loop.h"
 #include "shell/replay.h"
 #include "platform/data_paths.h"
@@ -190,7 +191,11 @@ int velmora_main(int argc, char** argv) {
         fprintf(stderr, "velmora: %s\n", error.c_str());
         return 2;
     }
+    // the online scene looks for games on the networks of this machine
+    lan_query_networks = true;
     int result = game_main();
+    // an online game started from the online scene ends with the window too
+    net_stop();
     if (!finish_recording()) return 1;
     return result;
 }

@@ -34,6 +34,7 @@ static void run_scene_step() {
     case SCENE_EXIT: break;
     case SCENE_HIGH_SCORES: high_scores_step(); break;
     case SCENE_STAFF_ROLL: staff_roll_step(); break;
+    case SCENE_ONLINE: online_scene_step(); break;
     default: break;
     }
 }

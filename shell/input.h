@@ -5,7 +5,9 @@
 
 enum KeyCode {
     KEY_ESC = 0x01,
+    KEY_BACKSPACE = 0x0E,
     KEY_TAB = 0x0F,
+    KEY_O = 0x18,
     KEY_ENTER = 0x1C,
     KEY_LCTRL = 0x1D,
     KEY_LSHIFT = 0x2A,

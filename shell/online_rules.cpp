@@ -189,10 +189,20 @@ void online_pause_leave() {
     scene = SCENE_MATCH;
 }
 
-void leave_online_state() {
+void open_online_setup() {
+    reset_game_setup(false);
+    scene = SCENE_FREE_BATTLE;
+    scene_timer = 0;
+    fade = 0;
+    fading_out = 0;
+    menu_index = 0;
+}
+
+void leave_online_state(int next_scene) {
     memset(&online_state, 0, sizeof online_state);
     restore_own_save();
-    scene = SCENE_TITLE;
+    resume_storing_saves();
+    scene = next_scene;
     fade = 0;
     fading_out = 0;
     menu_index = 0;

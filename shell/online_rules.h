@@ -63,9 +63,13 @@ void start_online_state();
 // Runs one frame of the online game: its events, the key state built from
 // the machines' keys, the scene steps, then the control for the next frame.
 void step_online_frame(const FrameInput& input);
+// The host's game when it starts from the online scene, after Loading and
+// the Title: the set-up's defaults, and the set-up itself at once.
+void open_online_setup();
 // Ends the online game in this machine's state (not the others'): its own
-// save data back, and the Title.
-void leave_online_state();
+// save data back, and `next_scene` (the Title, or the online scene the game
+// was started from).
+void leave_online_state(int next_scene);
 
 // The set-up's seats put in order: every seated machine's seat first, in the
 // order they joined, then the computer seats; machines without a seat are

@@ -438,6 +438,10 @@ static bool online_replay_pass() {
     return true;
 }
 
+bool run_is_recorded_or_replayed() {
+    return record_file != nullptr || keys_read_hook == replay_frame_keys || frame_pass_hook == online_replay_pass;
+}
+
 bool start_online_replay(ReplayFile& replay, std::string& error) {
     if (replay.start_frame > 0 && replay.start_state.size() != game_state_size()) {
         error = "the record's starting state does not fit this version of the game";

@@ -69,6 +69,10 @@ bool start_recording(const std::string& path, const char* program, std::string& 
 // game that never started; false when any write of the record failed.
 bool finish_recording();
 
+// Keys of this run are being recorded, or come from a record: the run must
+// stay one that the record replays (no online game starts in it).
+bool run_is_recorded_or_replayed();
+
 // The absolute form of `path`, taken against the current folder (before --dir is entered).
 std::string path_from_here(const std::string& path);
 

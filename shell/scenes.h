@@ -16,6 +16,9 @@ void pause_step();
 // The match's Esc opened the pause in this very frame: that press is not the
 // pause's own. Set by the match, cleared by the pause step of the same frame.
 extern bool pause_opened_this_frame;
+// The online scene lives with online play in net/ (a build without online
+// play has one that says so).
+void online_scene_step();
 
 // The defaults of every free battle and story run, which the Title sets each
 // time it has faded in (with its music); an online game sets them once

@@ -15,6 +15,7 @@ enum Scene {
     SCENE_STAFF_ROLL = 9,
     SCENE_MATCH = 10,
     SCENE_PAUSE = 11,
+    SCENE_ONLINE = 12,   // host, join or watch an online game (O on the Title)
 };
 
 // What a frame's step may change in the shell. Kept in one record so that an

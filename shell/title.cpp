@@ -17,6 +17,11 @@ constexpr int EXIT_ENTRY = 5;
 // the others keep it playing into their scene.
 static bool music_ends_with(int entry) { return entry == 0 || entry == EXIT_ENTRY; }
 
+// O leaves for the online scene, outside the six entries, so the entries and
+// menu_index keep their meaning. The Title never runs in an online game, so
+// this need not be part of the shared state.
+static bool leaving_for_online = false;
+
 // The defaults every free battle and story run starts from. The seed falls
 // between the counts and the seats, so the random sequence starts at the same
 // point of the set-up on every visit.
@@ -54,17 +59,26 @@ static void read_title_keys() {
         fading_out = 1;
         play_effect(se.enter);
     }
+    if (key_pressed(KEY_O) && !fading_out) {
+        leaving_for_online = true;
+        fading_out = 1;
+        play_effect(se.enter);
+    }
 }
 
 static int entry_x(int entry) { return 320 + 5 * entry; }
 static int entry_y(int entry) { return 120 + 40 * entry; }
 
 void title_step() {
-    if (menu_fade_in()) reset_game_setup(true);
+    if (menu_fade_in()) {
+        reset_game_setup(true);
+        leaving_for_online = false;
+    }
 
-    int fading_music = music_ends_with(menu_index) ? 0 : -1;
+    int fading_music = music_ends_with(menu_index) && !leaving_for_online ? 0 : -1;
     if (fade_out_step(fading_music)) {
-        scene = menu_index + 2;
+        scene = leaving_for_online ? SCENE_ONLINE : menu_index + 2;
+        leaving_for_online = false;
         finish_fade_out(fading_music);
     }
 

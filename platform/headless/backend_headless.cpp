@@ -16,7 +16,9 @@
 
 HeadlessConfig headless;
 
-static int frames_run = 0;        // frames whose keys have been read
+static int frames_run = 0;        // passes of the loop whose keys have been read
+static bool text_input_on = false;
+static std::string frame_text;    // what the script types in the frame being run
 static FILE* wav_file = nullptr;
 static uint32_t wav_bytes = 0;
 
@@ -47,6 +49,8 @@ static bool write_wav_header(FILE* f, uint32_t data_bytes) {
 
 int backend_open(const WindowRequest&) {
     frames_run = 0;
+    text_input_on = false;
+    frame_text.clear();
     wav_bytes = 0;
     if (!headless.audio_out.empty()) {
         wav_file = open_file_to_write(headless.audio_out);
@@ -66,12 +70,17 @@ void backend_close() {
     wav_file = nullptr;
 }
 
+// Offline a pass is a frame and frames are counted as the game counts them
+// (after an online game that is the shared game's count); online, passes of
+// the loop are not frames.
+static int frames_done() { return headless.online ? frames_run : game_frame_count(); }
+
 int backend_poll() {
     // a failed output ends the run: what follows could not be kept anyway
     if (headless.exit_status != 0) return -1;
-    // online, passes of the loop are not frames: the online game stops at --frames itself
-    if (!headless.online && headless.frames >= 0 && frames_run >= headless.frames) return -1;
-    if (headless.close_at >= 0 && frames_run >= headless.close_at) return -1;
+    // a shared game stops at --frames itself, once every machine has confirmed it
+    if (!headless.net_shared && headless.frames >= 0 && frames_done() >= headless.frames) return -1;
+    if (headless.close_at >= 0 && frames_done() >= headless.close_at) return -1;
     return 0;
 }
 
@@ -84,29 +93,51 @@ static bool frame_is_shot(int frame) {
     return false;
 }
 
+bool headless_keys_of_frame(int frame, unsigned char* keys) {
+    if (!headless.lockstep) {
+        keys_for_indexed_frame(headless.script, frame, keys);
+        headless_type(text_for_indexed_frame(headless.script, frame));
+        return true;
+    }
+    std::string line, error, typed;
+    if (!std::getline(std::cin, line)) return false;   // end of input ends the run
+    std::vector<int> codes;
+    if (!parse_keys_and_text(line, codes, typed, error)) {
+        fprintf(stderr, "velmora-headless: frame %d: %s\n", frame, error.c_str());
+        headless.exit_status = 2;
+        return false;
+    }
+    memset(keys, 0, 256);
+    for (int k : codes) keys[k & 0xff] = 1;
+    headless_type(typed);
+    return true;
+}
+
 int backend_read_keys(unsigned char* buf) {
     frames_run++;
-    if (headless.shots_only && !headless.online) set_drawing_enabled(frame_is_shot(frames_run));
-    if (headless.online) {
+    frame_text.clear();
+    // online every frame is drawn: its picture may be shot once confirmed
+    if (headless.shots_only) set_drawing_enabled(headless.net_active || frame_is_shot(game_frame_count() + 1));
+    if (headless.net_active) {
         // online the keys are asked for by frame (tools/headless/online_run.cpp)
         memset(buf, 0, 256);
         return 0;
     }
-    if (!headless.lockstep) {
-        keys_for_indexed_frame(headless.script, frames_run, buf);
-        return 0;
-    }
-    std::string line, error;
-    if (!std::getline(std::cin, line)) return -1;   // end of input ends the run
-    std::vector<int> keys;
-    if (!parse_key_names(line, keys, error)) {
-        fprintf(stderr, "velmora-headless: frame %d: %s\n", frames_run, error.c_str());
-        headless.exit_status = 2;
-        return -1;
-    }
-    memset(buf, 0, 256);
-    for (int k : keys) buf[k & 0xff] = 1;
-    return 0;
+    return headless_keys_of_frame(game_frame_count() + 1, buf) ? 0 : -1;
+}
+
+void headless_type(const std::string& text) { frame_text = text; }
+
+// Like a window, text reaches only an open field.
+void backend_text_input(bool on) {
+    text_input_on = on;
+    if (!on) frame_text.clear();
+}
+
+std::string backend_read_text() {
+    std::string text;
+    if (text_input_on) text.swap(frame_text);
+    return text;
 }
 
 // Online the runner is paced at 60 frames a second unless --unpaced: fixed
@@ -119,7 +150,9 @@ static int64_t now_ns() {
 }
 
 static void wait_for_tick() {
-    if (!headless.online || !headless.net.paced) return;
+    // a joiner's own frames before its shared game are paced even unpaced:
+    // they wait for the host, not for work
+    if (!headless.net_active || (!headless.net.paced && headless.net_shared)) return;
     constexpr int64_t TICK_NS = 1000000000 / 60;
     int64_t now = now_ns();
     if (pace_start_ns < 0 || now > pace_start_ns + (paced_frames + 3) * TICK_NS) {
@@ -133,10 +166,10 @@ static void wait_for_tick() {
 
 void backend_present(const uint32_t* pixels) {
     wait_for_tick();
-    if (headless.online) online_picture_shown(pixels);
-    // online, pictures wait for their frame to be confirmed (online_run.cpp)
-    for (const auto& shot : headless.online ? decltype(headless.shots){} : headless.shots)
-        if (shot.first == frames_run && !write_png(shot.second.c_str(), pixels, 640, 480))
+    if (headless.net_active) online_picture_shown(pixels);
+    // in a shared game, pictures wait for their frame to be confirmed (online_run.cpp)
+    for (const auto& shot : headless.net_shared ? decltype(headless.shots){} : headless.shots)
+        if (shot.first == frames_done() && !write_png(shot.second.c_str(), pixels, 640, 480))
             output_failed(shot.second, "cannot write the picture");
     if (wav_file) {
         if (wav_bytes > WAV_MOST_DATA_BYTES - WAV_FRAME_SAMPLES * 4) {
@@ -155,8 +188,8 @@ void backend_present(const uint32_t* pixels) {
 
 // Off-screen nothing is shown between frames; a paced run still keeps time.
 int backend_present_again(const uint32_t* pixels) {
-    if (headless.online) online_picture_shown(pixels);
-    if (!headless.online || !headless.net.paced) return 0;
+    if (headless.net_active) online_picture_shown(pixels);
+    if (!headless.net_active || !headless.net.paced) return 0;
     wait_for_tick();
     return 1;
 }

@@ -35,6 +35,10 @@ static SDL_Rect window_place;   // where the window was before full screen; SDL 
 // frame still reaches the game as one frame down.
 static unsigned char keys_went_down[256];
 static unsigned char code_of_scancode[SDL_NUM_SCANCODES];
+// Text typed while a field is open (SDL_TEXTINPUT), until the game reads it.
+static bool text_input_on;
+static std::string typed_text;
+constexpr size_t MOST_TYPED_BYTES = 1024;   // far more than a frame's typing
 
 static void audio_callback(void*, Uint8* stream, int bytes) {
     // SDL holds the device lock around this call
@@ -141,6 +145,8 @@ int backend_open(const WindowRequest& request) {
     // the game is played from the keyboard alone
     if (!request.windowed) SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
+    text_input_on = false;
+    typed_text.clear();
 
     read_keyboard_layout();
     gamepad_open();
@@ -213,6 +219,8 @@ static void handle_events() {
         } else if (event.type == SDL_KEYDOWN && alt_down(event.key.keysym) &&
                    (event.key.keysym.scancode == SDL_SCANCODE_RETURN || event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
             if (!event.key.repeat) toggle_full_screen();
+        } else if (event.type == SDL_TEXTINPUT) {
+            if (text_input_on && typed_text.size() < MOST_TYPED_BYTES) typed_text += event.text.text;
         } else if (event.type == SDL_KEYMAPCHANGED) {
             read_keyboard_layout();
         } else if (event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
@@ -244,6 +252,21 @@ int backend_read_keys(unsigned char* buf) {
     constexpr int F12_CODE = 0x58;
     buf[F12_CODE] = 0;
     return 0;
+}
+
+void backend_text_input(bool on) {
+    if (on == text_input_on) return;
+    text_input_on = on;
+    typed_text.clear();
+    if (on) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
+std::string backend_read_text() {
+    if (window) handle_events();
+    std::string text;
+    text.swap(typed_text);
+    return text;
 }
 
 // Frames are due at fixed 1/60 s ticks counted from pace_start, so short waits

@@ -41,6 +41,8 @@ const ExpectedPicture EXPECTED[] = {
     {"music5", 300, 300},       {"music6", 300, 300},     {"p", 14, 28},            {"window", 400, 100},
     // loaded by an online game, after the asset table
     {"online", 320, 10 * 20},   {"glyphs", 16 * 10, 6 * 20},
+    // loaded by the online scene
+    {"onlinemenu", 400, 24 * 30},
 };
 
 std::string built_picture(const char* stem) { return data_dir() + "/data/img/" + stem + ".png"; }

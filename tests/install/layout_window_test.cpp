@@ -6,6 +6,7 @@
 #include "test_support.h"
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
+#include "layout_swap.h"
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -25,17 +26,6 @@ std::string find_window(const std::string& display, std::future<int>& game, doub
         return game.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
     return id ? std::to_string(id) : "";
-}
-
-// What setxkbmap de does to the two letters: Z and Y change places.
-void swap_y_and_z(Display* x) {
-    KeyCode y_place = XKeysymToKeycode(x, XStringToKeysym("y"));
-    KeyCode z_place = XKeysymToKeycode(x, XStringToKeysym("z"));
-    KeySym z[2] = {XStringToKeysym("z"), XStringToKeysym("Z")};
-    KeySym y[2] = {XStringToKeysym("y"), XStringToKeysym("Y")};
-    XChangeKeyboardMapping(x, y_place, 2, z, 1);
-    XChangeKeyboardMapping(x, z_place, 2, y, 1);
-    XSync(x, False);
 }
 
 TEST(KeyboardLayoutWindow, TheKeyLabelledZConfirmsWhereverItSits) {

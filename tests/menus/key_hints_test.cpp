@@ -30,7 +30,7 @@ double contrast_in(const Shot& shot, Box b) {
     return (letters + 0.05) / (ground + 0.05);
 }
 
-constexpr Box TITLE_HINTS = {18, 372, 216, 466};
+constexpr Box TITLE_HINTS = {18, 354, 216, 466};
 constexpr Box SET_UP_FOOT = {222, 342, 500, 438};
 constexpr Box MATCH_HINTS_LEFT = {124, 45, 264, 77}, MATCH_HINTS_RIGHT = {376, 45, 516, 77};
 // the rows the game draws below the board: Ctrl's words, then placing and Tab

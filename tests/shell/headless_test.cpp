@@ -25,10 +25,31 @@ TEST(KeyScript, ParsesFramesRangesNamesAndCodes) {
     EXPECT_EQ(state[0x1C], 1);
 }
 
+TEST(KeyScript, TypesQuotedTextOnItsFrameCommentSignsAndQuotesIncluded) {
+    std::vector<KeyScriptLine> lines;
+    std::string error;
+    ASSERT_TRUE(parse_key_script("7 Z \"a # b\" # comment\n9 \"say \\\"hi\\\" \\\\\"\n9 \"!\"\n", lines, error)) << error;
+    KeyScriptIndex index;
+    index_key_script(lines, index);
+    unsigned char state[256];
+    keys_for_indexed_frame(index, 7, state);
+    EXPECT_EQ(state[0x2C], 1) << "keys beside a text still count";
+    EXPECT_EQ(text_for_indexed_frame(index, 7), "a # b");
+    EXPECT_EQ(text_for_indexed_frame(index, 8), "");
+    EXPECT_EQ(text_for_indexed_frame(index, 9), "say \"hi\" \\!") << "two lines of one frame type in order";
+    std::vector<int> keys;
+    std::string typed;
+    ASSERT_TRUE(parse_keys_and_text("ENTER \"K7\" BACKSPACE O", keys, typed, error)) << error;
+    EXPECT_EQ(keys, (std::vector<int>{0x1C, 0x0E, 0x18}));
+    EXPECT_EQ(typed, "K7");
+}
+
 TEST(KeyScript, RefusesBadLinesNamingThem) {
     // frames past a day at 60 frames a second would run for months
     const char* bad[] = {"0 Z\n", "5-3 Z\n", "x Z\n", "5 SPACEBAR\n", "5 0xZZ\n", "-5 Z\n", "5- Z\n", "5184001 Z\n",
-                         "1-5184001 Z\n", "999999999 Z\n"};
+                         "1-5184001 Z\n", "999999999 Z\n",
+                         // text: unclosed, on a range of frames, twice on a line, a control character
+                         "5 \"abc\n", "5-6 \"abc\"\n", "5 \"a\" \"b\"\n", "5 \"a\tb\"\n"};
     for (const char* text : bad) {
         std::vector<KeyScriptLine> lines;
         std::string error;
@@ -45,7 +66,7 @@ TEST(HeadlessRunner, BadArgumentsExitWithStatus2AndOneLine) {
         "--keys '" + dir + "/missing.txt'", "--keys '" + dir + "/bad.txt'",
         "--keys '" + dir + "/bad.txt' --lockstep", "--dir '" + dir + "/nowhere'",
         // online options that do not fit together
-        "--unpaced", "--wait-for 2", "--host --wait-for 4", "--host --wait-for two",
+        "--shown-trace x.jsonl", "--lan-query", "--lan-query everywhere", "--host --wait-for 4", "--host --wait-for two",
         "--join 127.0.0.1 --code ABCD --wait-for 1", "--join 127.0.0.1", "--host --name ''",
     };
     for (const std::string& args : cases) {

@@ -4,6 +4,7 @@
 #include "test_support.h"
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
+#include "layout_swap.h"
 #include <X11/Xutil.h>
 #include <chrono>
 #include <csignal>
@@ -146,6 +147,68 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheGame) {
     XSync(x, False);
     ASSERT_EQ(x_errors, 0);
     expect_normal_end("the window was closed");
+}
+
+// The frame the game shows now, read from the line F12 prints (0 when none comes).
+int frame_shown(const std::string& display, Window w, const std::string& log_path) {
+    size_t before = read_file(log_path).size();
+    system(("DISPLAY=" + display + " timeout 5 xdotool key --window " + std::to_string(w) + " F12 >/dev/null 2>&1").c_str());
+    auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline) {
+        std::string text = read_file(log_path);
+        size_t at = text.find("frame ", before);
+        if (at != std::string::npos && text.find(" written", at) != std::string::npos) return atoi(text.c_str() + at + 6);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+}
+
+// Until the game shows frame `frame` or later; false when it never does.
+bool wait_for_frame(const std::string& display, Window w, const std::string& log_path, int frame) {
+    auto deadline = Clock::now() + std::chrono::seconds(90);
+    while (Clock::now() < deadline) {
+        int now = frame_shown(display, w, log_path);
+        if (now == 0) return false;
+        if (now >= frame) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+// The online scene's fields take text as the keyboard's layout types it: with
+// Z and Y swapped (a German layout's letters), the code typed "zyxc9" arrives
+// as ZYXC9, and neither its Z nor its X acts as confirm or back. Enter hosts,
+// which the game tells on standard output with the port and code typed.
+TEST_F(WindowTest, TheOnlineScenesFieldsTakeTextAsTheLayoutTypesIt) {
+    Window w = 0;
+    ASSERT_NO_FATAL_FAILURE(start_game_window(w));
+    swap_y_and_z(x);
+
+    std::string log_path = dir + "/output.txt";
+    std::string xdotool = "DISPLAY=" + display_name + " timeout 10 xdotool ";
+    std::string window = " --window " + std::to_string(w) + " ";
+    // the Title takes keys from frame 250; O opens the scene, which takes keys 96 frames later
+    ASSERT_TRUE(wait_for_frame(display_name, w, log_path, 256)) << log();
+    system((xdotool + "key" + window + "o").c_str());
+    int opened = frame_shown(display_name, w, log_path);
+    ASSERT_TRUE(wait_for_frame(display_name, w, log_path, opened + 110)) << log();
+    int port = free_udp_port();
+    // Host: the port field (7849, typed over), Enter, the code field, Enter
+    system((xdotool + "key --delay 120" + window + "z").c_str());
+    system((xdotool + "type --delay 120" + window + std::to_string(port)).c_str());
+    system((xdotool + "key --delay 120" + window + "Return").c_str());
+    system((xdotool + "type --delay 120" + window + "zyxc9").c_str());
+    system((xdotool + "key --delay 120" + window + "Return").c_str());
+    auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < deadline && log().find("hosting on UDP port") == std::string::npos)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(log().find("hosting on UDP port " + std::to_string(port) + ";"), std::string::npos) << log();
+    EXPECT_NE(log().find("--code ZYXC9\n"), std::string::npos) << log();
+
+    system((xdotool + "keydown" + window + "alt+F4").c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    system((xdotool + "keyup" + window + "alt+F4").c_str());
+    expect_normal_end("Alt+F4 while hosting from the online scene");
 }
 
 }  // namespace

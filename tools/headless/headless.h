@@ -26,8 +26,14 @@ struct HeadlessConfig {
     bool dir_given = false;              // --dir named the working folder
     int exit_status = 0;                 // 2 when a lockstep line was bad, 1 when an output failed
     // online play: --host, --join or --watch, with --code, --name, --unpaced
-    bool online = false;
+    bool online = false;                 // the run is an online game from its start
     NetOptions net;
+    // an online game under way (from the command line, or from the online
+    // scene): keys are asked for by frame, passes are paced unless --unpaced
+    bool net_active = false;
+    // its shared game has begun: frames reach the trace and pictures once confirmed
+    bool net_shared = false;
+    std::vector<uint32_t> lan_queries;   // --lan-query: where the online scene looks for games
     FILE* shown_trace = nullptr;         // --shown-trace: frames as first shown, online
     std::string shown_trace_path;
 };
@@ -53,3 +59,14 @@ int run_online();
 // game: a --shot of the frame on show is the last picture shown of it.
 void online_picture_shown(const uint32_t* pixels);
 const char* headless_usage();
+// The game's frame count (the last frame run).
+int game_frame_count();
+// The trace line of the frame just run, straight to the trace (offline frames).
+void write_offline_trace();
+// The runner's side of an online game started from the online scene (net_stage_hook).
+void runner_net_stage(int stage);
+// This machine's keys and typed text for `frame`, from the key script or a
+// lockstep line; false when the run is to end (input ended, a bad line).
+bool headless_keys_of_frame(int frame, unsigned char* keys);
+// The text a field reads in the frame being run (the off-screen back-end).
+void headless_type(const std::string& text);

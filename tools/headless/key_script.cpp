@@ -11,6 +11,8 @@ static constexpr KeyName KEY_NAMES[] = {
     {"ESC", 0x01}, {"Z", 0x2C}, {"X", 0x2D}, {"C", 0x2E}, {"UP", 0xC8}, {"DOWN", 0xD0},
     {"LEFT", 0xCB}, {"RIGHT", 0xCD}, {"LCTRL", 0x1D}, {"RCTRL", 0x9D}, {"LSHIFT", 0x2A},
     {"RSHIFT", 0x36}, {"LALT", 0x38}, {"RALT", 0xB8}, {"F4", 0x3E}, {"TAB", 0x0F},
+    // the online scene's door on the Title, and the keys of its text fields
+    {"O", 0x18}, {"ENTER", 0x1C}, {"BACKSPACE", 0x0E},
 };
 
 int key_code_by_name(const std::string& name) {
@@ -61,10 +63,9 @@ static void split_words(const std::string& text, std::vector<std::string>& words
     }
 }
 
-bool parse_key_names(const std::string& text, std::vector<int>& keys, std::string& error) {
+static bool add_key_names(const std::string& text, std::vector<int>& keys, std::string& error) {
     std::vector<std::string> words;
     split_words(text, words);
-    keys.clear();
     for (const std::string& word : words) {
         int code = key_code_by_name(word);
         if (code < 0) {
@@ -74,6 +75,61 @@ bool parse_key_names(const std::string& text, std::vector<int>& keys, std::strin
         keys.push_back(code);
     }
     return true;
+}
+
+// Where the quoted text that opens at `open` closes; npos when it never does.
+static size_t closing_quote(const std::string& text, size_t open) {
+    for (size_t at = open + 1; at < text.size(); at++) {
+        if (text[at] == '\\') at++;
+        else if (text[at] == '"') return at;
+    }
+    return std::string::npos;
+}
+
+bool parse_keys_and_text(const std::string& text, std::vector<int>& keys, std::string& typed, std::string& error) {
+    keys.clear();
+    typed.clear();
+    size_t open = text.find('"');
+    if (open == std::string::npos) return add_key_names(text, keys, error);
+    size_t close = closing_quote(text, open);
+    if (close == std::string::npos) {
+        error = "text " + quoted_from_file(text.substr(open)) + " has no closing quote";
+        return false;
+    }
+    for (size_t at = open + 1; at < close; at++) {
+        char c = text[at];
+        if (c == '\\') c = text[++at];
+        // what a keyboard types: no control characters
+        if ((unsigned char)c < 0x20 || c == 0x7F) {
+            error = "text " + quoted_from_file(text.substr(open, close + 1 - open)) + " holds a control character";
+            return false;
+        }
+        typed += c;
+    }
+    std::string after = text.substr(close + 1);
+    if (after.find('"') != std::string::npos) {
+        error = "only one text in quotes may be typed on a frame";
+        return false;
+    }
+    return add_key_names(text.substr(0, open), keys, error) && add_key_names(after, keys, error);
+}
+
+bool parse_key_names(const std::string& text, std::vector<int>& keys, std::string& error) {
+    keys.clear();
+    return add_key_names(text, keys, error);
+}
+
+// The line up to its comment: a '#' inside quoted text is part of the text.
+static std::string without_comment(const std::string& line) {
+    for (size_t at = 0; at < line.size(); at++) {
+        if (line[at] == '#') return line.substr(0, at);
+        if (line[at] == '"') {
+            size_t close = closing_quote(line, at);
+            if (close == std::string::npos) return line;
+            at = close;
+        }
+    }
+    return line;
 }
 
 // A whole positive number and nothing else.
@@ -88,7 +144,7 @@ static bool parse_frame(const std::string& text, int& frame) {
 bool parse_key_script_line(const std::string& whole, int number, bool& has_keys, KeyScriptLine& entry,
                            std::string& error) {
     has_keys = false;
-    std::string line = whole.substr(0, whole.find('#'));
+    std::string line = without_comment(whole);
     size_t first = line.find_first_not_of(" \t\r");
     if (first == std::string::npos) return true;   // blank or comment only
     size_t gap = line.find_first_of(" \t\r", first);
@@ -114,8 +170,12 @@ bool parse_key_script_line(const std::string& whole, int number, bool& has_keys,
     }
     std::string reason;
     std::vector<int> codes;
-    if (!parse_key_names(gap == std::string::npos ? "" : line.substr(gap), codes, reason)) {
+    if (!parse_keys_and_text(gap == std::string::npos ? "" : line.substr(gap), codes, entry.text, reason)) {
         error = where + reason;
+        return false;
+    }
+    if (!entry.text.empty() && entry.last != entry.first) {
+        error = where + "text is typed on one frame, not on a range";
         return false;
     }
     for (int code : codes) entry.keys.bits[(code >> 6) & 3] |= (uint64_t)1 << (code & 63);
@@ -148,6 +208,10 @@ void index_key_script(std::vector<KeyScriptLine> lines, KeyScriptIndex& index) {
         index.changes.push_back({taken[i].first, true, i});
         index.changes.push_back({taken[i].last + 1, false, i});
     }
+    for (KeyScriptLine& line : index.lines)
+        if (!line.text.empty()) index.texts.emplace_back(line.first, std::move(line.text));
+    std::stable_sort(index.texts.begin(), index.texts.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     // the order within a frame does not matter: every change up to a frame is
     // applied before its keys are read (and an unstable sort needs no buffer)
     std::sort(index.changes.begin(), index.changes.end(),
@@ -168,6 +232,14 @@ void keys_for_indexed_frame(KeyScriptIndex& index, int frame, unsigned char* sta
                 index.held[word * 64 + __builtin_ctzll(left)] += change.down ? 1 : -1;
     }
     for (int k = 0; k < 256; k++) state[k] = index.held[k] > 0;
+}
+
+std::string text_for_indexed_frame(const KeyScriptIndex& index, int frame) {
+    auto at = std::lower_bound(index.texts.begin(), index.texts.end(), frame,
+                               [](const std::pair<int, std::string>& t, int f) { return t.first < f; });
+    std::string text;
+    for (; at != index.texts.end() && at->first == frame; ++at) text += at->second;
+    return text;
 }
 
 std::string key_name_by_code(int code) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The keys of one line, a bit per DirectInput scan code: a script of millions
@@ -16,6 +17,7 @@ inline bool key_in_set(const KeySet& set, int code) { return (set.bits[(code >> 
 struct KeyScriptLine {
     int first, last;          // frames, inclusive
     KeySet keys;
+    std::string text;         // typed on frame `first` (a line of one frame), as a text field reads it
 };
 
 // What a script may hold: no frame past a day at 60 frames a second, no more
@@ -33,10 +35,14 @@ bool read_script_file(const std::string& path, const char* kind, std::string& te
 // above 0x7E written as \xNN, and cut after a few dozen characters.
 std::string quoted_from_file(const std::string& text);
 
-// A key name (ESC Z X C UP DOWN LEFT RIGHT LCTRL RCTRL LSHIFT RSHIFT LALT RALT F4 TAB or 0xNN); -1 if unknown.
+// A key name (ESC Z X C UP DOWN LEFT RIGHT LCTRL RCTRL LSHIFT RSHIFT LALT RALT F4
+// TAB O ENTER BACKSPACE or 0xNN); -1 if unknown.
 int key_code_by_name(const std::string& name);
 // Space-separated key names; false with a reason naming the bad word.
 bool parse_key_names(const std::string& text, std::vector<int>& keys, std::string& error);
+// The same, with at most one text in double quotes among them ("K7QZ2M";
+// \" and \\ stand for a quote and a backslash), typed on that frame.
+bool parse_keys_and_text(const std::string& text, std::vector<int>& keys, std::string& typed, std::string& error);
 // One line of a script, numbered `number` for the message: true with
 // `has_keys` false for a blank or comment line.
 bool parse_key_script_line(const std::string& line, int number, bool& has_keys, KeyScriptLine& entry,
@@ -55,6 +61,7 @@ struct KeyChange {
 struct KeyScriptIndex {
     std::vector<KeyScriptLine> lines;
     std::vector<KeyChange> changes;   // by frame
+    std::vector<std::pair<int, std::string>> texts;   // (frame, text typed then), by frame
     size_t next = 0;                  // the first change not yet applied
     int held[256] = {};               // lines that hold each key down now
     int frame = 0;                    // the last frame asked for
@@ -64,5 +71,7 @@ void index_key_script(std::vector<KeyScriptLine> lines, KeyScriptIndex& index);
 // Marks the keys down in `frame`; frames are asked for in rising order (an
 // earlier frame starts the walk again from the first).
 void keys_for_indexed_frame(KeyScriptIndex& index, int frame, unsigned char* state);
+// The text typed on `frame` ("" when none).
+std::string text_for_indexed_frame(const KeyScriptIndex& index, int frame);
 // The name a script writes for a scan code: its key name, else 0xNN.
 std::string key_name_by_code(int code);

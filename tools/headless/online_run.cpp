@@ -81,40 +81,50 @@ static void write_confirmed(int frame) {
     else write_shot(s);
 }
 
-// The machine's own keys for a shared frame: the script's for that frame, or
-// a line of standard input in lockstep (each frame after the one before is
-// confirmed, so a driver reading the trace answers in step).
+// The machine's own keys for a shared frame, the script's or standard
+// input's (backend_headless.cpp), made the game's own as a keyboard's are.
 static KeyFold script_fold;   // the script's presses, apart from the (empty) keyboard's
 
-static bool keys_of_frame(int frame, unsigned char* keys) {
-    if (!headless.lockstep) {
-        keys_for_indexed_frame(headless.script, frame, keys);
-        fold_player_keys(keys, script_fold);
-        return true;
-    }
-    std::string line, error;
-    if (!std::getline(std::cin, line)) return false;
-    std::vector<int> codes;
-    if (!parse_key_names(line, codes, error)) {
-        fprintf(stderr, "velmora-headless: frame %d: %s\n", frame, error.c_str());
-        headless.exit_status = 2;
-        return false;
-    }
-    memset(keys, 0, 256);
-    for (int k : codes) keys[k & 0xff] = 1;
+static bool online_keys_of_frame(int frame, unsigned char* keys) {
+    if (!headless_keys_of_frame(frame, keys)) return false;
     fold_player_keys(keys, script_fold);
     return true;
 }
 
+// An online game started from the online scene: the run goes online while it
+// lasts (keys by frame, paced), its frames reach the trace once confirmed
+// from the shared game's start, and it comes back to offline frames after.
+void runner_net_stage(int stage) {
+    switch (stage) {
+    case NET_STAGE_STARTED:
+        headless.net_active = true;
+        local_keys_hook = online_keys_of_frame;
+        break;
+    case NET_STAGE_SHARED:
+        headless.net_shared = true;
+        for (StashedFrame& s : stash) s = StashedFrame{};
+        after_frame_hook = keep_frame;
+        confirmed_frame_hook = write_confirmed;
+        break;
+    default:
+        headless.net_active = headless.net_shared = false;
+        after_frame_hook = headless.trace ? write_offline_trace : nullptr;
+        confirmed_frame_hook = nullptr;
+        local_keys_hook = nullptr;
+        break;
+    }
+}
+
 int run_online() {
     std::string error;
+    headless.net_active = headless.net_shared = true;
     if (!net_start(headless.net, error)) {
         fprintf(stderr, "velmora-headless: %s\n", error.c_str());
         return 1;
     }
     after_frame_hook = keep_frame;
     confirmed_frame_hook = write_confirmed;
-    local_keys_hook = keys_of_frame;
+    local_keys_hook = online_keys_of_frame;
     if (const char* flip = getenv("VELMORA_TEST_FLIP_FRAME")) net_test_flip_frame = atoi(flip);
     int result = game_main();
     // a last frame confirmed but never shown keeps the picture it was run with

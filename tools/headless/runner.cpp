@@ -4,10 +4,13 @@
 #include "shell/assists.h"
 #include "shell/input.h"
 #include "shell/frame_loop.h"
+#include "shell/shell_state.h"
+#include "net/lan.h"
 #include "platform/data_paths.h"
 #include "platform/file_system.h"
 #include "platform/run_files.h"
 #include "platform/safe_file.h"
+#include <arpa/inet.h>
 #include <cstdlib>
 
 static const char* USAGE =
@@ -17,12 +20,14 @@ static const char* USAGE =
     "                        [--record FILE | --replay FILE]\n"
     "                        [--host [PORT] | --join ADDRESS[:PORT] | --watch ADDRESS[:PORT]]\n"
     "                        [--code CODE] [--name NAME] [--unpaced] [--shown-trace FILE]\n"
-    "                        [--wait-for GUESTS] [--help] [--version]\n"
+    "                        [--wait-for GUESTS] [--lan-query ADDRESS]... [--help] [--version]\n"
     "  --dir DIR               the folder with data, config.dat and save.dat (default: found as the game\n"
     "                          finds it, else the folder it was started from)\n"
     "  --keys FILE             a key script: lines 'F KEY...' or 'F1-F2 KEY...', keys ESC Z X C UP DOWN\n"
-    "                          LEFT RIGHT LCTRL RCTRL LSHIFT RSHIFT LALT RALT F4 TAB or 0xNN\n"
-    "  --lockstep              read the keys of each frame as one line of standard input\n"
+    "                          LEFT RIGHT LCTRL RCTRL LSHIFT RSHIFT LALT RALT F4 TAB O ENTER BACKSPACE\n"
+    "                          or 0xNN; a line of one frame may also type a text in double quotes into\n"
+    "                          an open field: 400 \"K7QZ2M\"\n"
+    "  --lockstep              read the keys of each frame (and a quoted text) as one line of standard input\n"
     "  --frames N              stop after frame N\n"
     "  --trace FILE            write the game's state, one JSON line a frame ('-': standard output)\n"
     "  --shot N:FILE.png       write the picture of frame N (may be given again)\n"
@@ -39,8 +44,13 @@ static const char* USAGE =
     "  --code CODE             the join code the host printed (for --host: use this code instead)\n"
     "  --name NAME             the name the other players see (default: your login name)\n"
     "  --unpaced               online, run as fast as the slowest machine allows, not 60 frames a second\n"
+    "                          (also games started from the online scene)\n"
     "  --shown-trace FILE      online, write each frame as this machine first showed it\n"
     "  --wait-for GUESTS       host: hold the set-up's first frame until GUESTS guests have joined\n"
+    "                          (also a game hosted from the online scene)\n"
+    "  --lan-query ADDRESS     the online scene's list of games on the network queries ADDRESS (an IPv4\n"
+    "                          broadcast address such as 127.255.255.255; may be given again); without\n"
+    "                          it the runner sends no query\n"
     "  --help, --version       print this text, or the version, licence and credits, and end\n";
 
 static bool parse_count(const char* text, int& value) {
@@ -104,6 +114,14 @@ static bool parse_online_argument(const std::string& arg, int argc, char** argv,
         net.name = clean_player_name(value);
     }
     if (arg == "--shown-trace") headless.shown_trace_path = value;
+    if (arg == "--lan-query") {
+        in_addr ip{};
+        if (inet_pton(AF_INET, value.c_str(), &ip) != 1) {
+            error = "--lan-query needs an IPv4 address, not '" + value + "'";
+            return false;
+        }
+        headless.lan_queries.push_back(ip.s_addr);
+    }
     if (arg == "--wait-for" && (!parse_count(value.c_str(), net.wait_for_guests) || net.wait_for_guests < 1 ||
                                 net.wait_for_guests > 3)) {
         error = "--wait-for needs a number of guests from 1 to 3, not '" + value + "'";
@@ -113,13 +131,14 @@ static bool parse_online_argument(const std::string& arg, int argc, char** argv,
 }
 
 // The online options fit together: a guest and a watcher need the code, a
-// replay is never online, and the online-only options want a role.
+// replay is never online, and the options of a game started from the command
+// line want a role (--unpaced and --wait-for also serve games started from
+// the online scene).
 static bool check_online_arguments(bool have_keys, std::string& error) {
     NetOptions& net = headless.net;
     if (!headless.online) {
-        if (!net.code.empty() || !net.name.empty() || !net.paced || !headless.shown_trace_path.empty() ||
-            net.wait_for_guests > 0) {
-            error = "--code, --name, --unpaced, --shown-trace and --wait-for need --host, --join or --watch";
+        if (!net.code.empty() || !net.name.empty() || !headless.shown_trace_path.empty()) {
+            error = "--code, --name and --shown-trace need --host, --join or --watch";
             return false;
         }
         return true;
@@ -172,7 +191,7 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
             continue;
         }
         if (arg == "--host" || arg == "--join" || arg == "--watch" || arg == "--code" || arg == "--name" ||
-            arg == "--unpaced" || arg == "--shown-trace" || arg == "--wait-for") {
+            arg == "--unpaced" || arg == "--shown-trace" || arg == "--wait-for" || arg == "--lan-query") {
             if (!parse_online_argument(arg, argc, argv, i, error)) return false;
             continue;
         }
@@ -309,7 +328,9 @@ void output_failed(const std::string& path, const std::string& reason) {
     headless.exit_status = 1;
 }
 
-static void write_trace() {
+int game_frame_count() { return frame_count; }
+
+void write_offline_trace() {
     if (headless.exit_status != 0) return;
     std::string line = trace_line();
     line += '\n';
@@ -323,7 +344,14 @@ int run_headless() {
         headless.net.record_path = headless.record;
         return run_online();
     }
-    after_frame_hook = headless.trace ? write_trace : nullptr;
+    after_frame_hook = headless.trace ? write_offline_trace : nullptr;
+    // an online game started from the online scene plays as the runner's options say
+    scene_net_options.paced = headless.net.paced;
+    scene_net_options.lockstep = headless.lockstep;
+    scene_net_options.stop_after_frame = headless.frames > 0 ? headless.frames : -1;
+    scene_net_options.wait_for_guests = headless.net.wait_for_guests;
+    lan_query_addresses = headless.lan_queries;
+    net_stage_hook = runner_net_stage;
     if (headless.replaying) {
         print_replay_warnings(headless.replay, "velmora-headless");
         std::string error;
@@ -334,6 +362,8 @@ int run_headless() {
         }
     }
     int result = game_main();
+    net_stop();
+    net_stage_hook = nullptr;
     if (!finish_recording()) result = -1;
     after_frame_hook = nullptr;
     if (headless.trace && headless.trace != stdout && fclose(headless.trace) != 0)

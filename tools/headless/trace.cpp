@@ -5,6 +5,7 @@
 #include "match/rules/match_model.h"
 #include "match/view/effects.h"
 #include "menus/save_file.h"
+#include "net/online_scene.h"
 #include "platform/sound_log.h"
 
 static void field(std::string& out, const char* name, int value) {
@@ -56,6 +57,28 @@ static void json_string(std::string& out, const char* text) {
         }
     }
     out += '"';
+}
+
+// What the online scene shows, while it is the scene.
+static void online_scene_object(std::string& out) {
+    OnlineSceneView view = online_scene_view();
+    out += ",\"online_scene\":{\"mode\":";
+    json_string(out, view.mode);
+    out += ",\"field\":";
+    json_string(out, view.field);
+    out += ",\"text\":";
+    json_string(out, view.text.c_str());
+    field(out, "phrase", view.phrase);
+    field(out, "word", view.word);
+    out += ",\"line\":";
+    json_string(out, view.line.c_str());
+    field(out, "looking", view.looking ? 1 : 0);
+    out += ",\"games\":[";
+    for (size_t i = 0; i < view.games.size(); i++) {
+        if (i) out += ',';
+        json_string(out, view.games[i].c_str());
+    }
+    out += "]}";
 }
 
 static int loading_steps_done() {
@@ -111,6 +134,8 @@ std::string trace_line() {
         if (i) out += ',';
         json_string(out, sounds_started_name(i));
     }
-    out += "]}";
+    out += ']';
+    if (scene == SCENE_ONLINE) online_scene_object(out);
+    out += '}';
     return out;
 }

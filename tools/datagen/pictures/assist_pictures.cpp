@@ -41,8 +41,8 @@ static void draw_hint_row(Canvas& c, const Words& w, int first, int count, doubl
 // keys.png: the turn's keys (Ctrl's words are long: a row of its own), then
 // the cursor, the stone and the assists.
 void draw_match_key_rows(Canvas& c, const Words& w) {
-    draw_hint_row(c, w, 9, 1, 0);
-    draw_hint_row(c, w, 10, 2, 18);
+    draw_hint_row(c, w, 10, 1, 0);
+    draw_hint_row(c, w, 11, 2, 18);
 }
 
 // turn.png: the acting seat's name under the turn clock, in small bold

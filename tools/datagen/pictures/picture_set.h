@@ -43,6 +43,7 @@ void draw_turn_names(Canvas& c, const Words& w);
 void draw_acting_ring(Canvas& c, const Words&);
 void draw_count_plate(Canvas& c, const Words&);
 void draw_glyph_sheet(Canvas& c, const Words& w);
+void draw_online_menu_sheet(Canvas& c, const Words& w);
 // A word drawn big and glowing in the game's banner style (start, finish, logos).
 void draw_banner_word(Canvas& c, const std::string& text, double x, double y, double w, double h, double size,
                       Rgb top, Rgb bottom);

@@ -38,8 +38,8 @@ static void pause_sheet(Canvas& c, const Words& w) { draw_text_sheet(c, w, "paus
 // box's line (y 372 to 400) lies on a calm dark ground.
 static void stage_with_hints(Canvas& c, const Words& w, int stage) {
     draw_stage(c, stage);
-    draw_key_hints(c, w, 5, 2, HintBox{2, 3, 144, 44, 16, 2, 12});
-    draw_key_hints(c, w, 7, 2, HintBox{254, 3, 144, 70, 16, 2, 12});
+    draw_key_hints(c, w, 6, 2, HintBox{2, 3, 144, 44, 16, 2, 12});
+    draw_key_hints(c, w, 8, 2, HintBox{254, 3, 144, 70, 16, 2, 12});
     dark_plate(c.cr, 150, 1, 100, 38, 7);
     cairo_pattern_t* ground = cairo_pattern_create_linear(0, 362, 0, 374);
     cairo_pattern_add_color_stop_rgba(ground, 0, ink::night.r, ink::night.g, ink::night.b, 0.0);
@@ -152,6 +152,7 @@ static const PictureFile PICTURE_FILES[] = {
     {"turn", 100, 15 * 14, Store::Alpha, draw_turn_names},
     {"ring", 116, 166, Store::Alpha, draw_acting_ring},
     {"plate", 58, 26, Store::Alpha, draw_count_plate},
+    {"onlinemenu", 400, 24 * 30, Store::Alpha, draw_online_menu_sheet},
 };
 
 static bool make_folder(const std::string& path) {

@@ -56,7 +56,7 @@ static void title_logo(Canvas& c, const Words& w, Rgb top, Rgb bottom) {
 // pane and the help line's ribbon; the same in both, so they read the same
 // at any blend of the two.
 static void title_hints(Canvas& c, const Words& w) {
-    draw_key_hints(c, w, 0, 5, HintBox{14, 368, 206, 88, 18, 5, 13});
+    draw_key_hints(c, w, 0, 6, HintBox{14, 350, 206, 88, 18, 5, 13});
 }
 
 // After the whole story is won: Velmora at dawn.

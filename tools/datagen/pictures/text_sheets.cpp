@@ -17,8 +17,8 @@ static constexpr TextFile TEXT_FILES[] = {
     {"op", 76},       {"bad", 20},      {"ed", 40},      {"talk", 120},      {"name", 6},
     {"menu", 6},      {"menu2", 6},     {"menu3", 6},    {"skill", 60},      {"staff", 3},
     {"free", 31},     {"result", 3},    {"game", 11},    {"musicroom", 7},   {"option", 5},
-    {"highscore", 15}, {"score", 2},    {"pause", 3},    {"banner", 5},      {"hints", 12},
-    {"online", 10},   {"turn", 15},
+    {"highscore", 15}, {"score", 2},    {"pause", 3},    {"banner", 5},      {"hints", 13},
+    {"online", 10},   {"turn", 15},  {"onlinemenu", 24},
 };
 
 const std::vector<std::string>& Words::lines(const char* stem) const { return files.at(stem); }
@@ -199,6 +199,24 @@ void draw_online_sheet(Canvas& c, const Words& w) {
         if (i <= 2 || i == 8) t.align = Align::Right;
         if (i == 3 || i == 4) t.align = Align::Left;
         if (!draw_text_line(c, lines[i], t, 0, double(i) * 20, 320, 20)) warn_squeezed("online", int(i), lines[i]);
+    }
+}
+
+// The online scene's words (400 x 30 cells): the heading as the other
+// screens' headings, the entries and prompts as their labels, the key lines
+// and what the scene tells in the lighter face of the online lines.
+void draw_online_menu_sheet(Canvas& c, const Words& w) {
+    const std::vector<std::string>& lines = w.lines("onlinemenu");
+    TextStyle heading = haloed(style("P052", 26, true, ink::pale_gold, Align::Left, 6), 4);
+    TextStyle label = outlined(style("P052", 18, true, LABEL_WHITE, Align::Left, 4), 1.5);
+    TextStyle told = outlined(style("DejaVu Sans", 14, true, LABEL_WHITE, Align::Left, 4), 1.6);
+    TextStyle keys = outlined(style("DejaVu Sans", 13, false, ink::pale_gold, Align::Left, 4), 1.4);
+    told.condensed = keys.condensed = true;
+    for (size_t i = 0; i < lines.size(); i++) {
+        bool is_keys = i == 11 || i == 14 || i == 19 || i == 22;
+        bool is_told = i >= 12;
+        const TextStyle& s = i == 0 ? heading : is_keys ? keys : is_told ? told : label;
+        if (!draw_text_line(c, lines[i], s, 0, double(i) * 30, 400, 30)) warn_squeezed("onlinemenu", int(i), lines[i]);
     }
 }
 
