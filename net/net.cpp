@@ -299,6 +299,8 @@ bool net_start(const NetOptions& options, std::string& error) {
         net.code = options.code;
     }
     unsigned long long hash = 0;
+    // an installed game has data.dat alone: read it as the game will
+    switch_on_data_archive();
     std::vector<const char*> paths = data_set_paths();
     if (!hash_data_files(paths.data(), (int)paths.size(), hash)) {
         error = "no data set to play online with (data.dat or data/)";

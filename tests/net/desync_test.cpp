@@ -40,7 +40,7 @@ TEST(Desync, AFlippedBitIsCaughtByTheNextHashOnEveryMachine) {
     ASSERT_FALSE(read_file(kept).empty()) << read_file(guest.log);
     ASSERT_FALSE(read_file(host.dir + "/velmora-online-0001.rec").empty()) << read_file(host.log);
     std::string dir = scratch_dir("desync/replay");
-    add_data_folder(dir);
+    link_data_archive(dir);
     RunResult r = run_headless_game("--dir '" + dir + "' --replay '" + kept + "'");
     EXPECT_EQ(r.status, 0) << r.errors;
     // (each machine stopped at the frame it heard of the desync: compare what both have)

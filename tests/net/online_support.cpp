@@ -8,11 +8,17 @@
 
 using Clock = std::chrono::steady_clock;
 
+void link_data_archive(const std::string& dir) {
+    std::string command = "ln -sfn '" + data_dir() + "/data.dat' '" + dir + "/data.dat'";
+    ASSERT_EQ(system(command.c_str()), 0) << command;
+}
+
 Machine make_machine(const std::string& test, const std::string& label) {
     Machine m;
     m.label = label;
     m.dir = scratch_dir(test + "/" + label);
-    add_data_folder(m.dir);
+    // as installed: the packed data set alone, no data folder
+    link_data_archive(m.dir);
     m.trace = m.dir + "/trace.jsonl";
     m.shown_trace = m.dir + "/shown.jsonl";
     m.record = m.dir + "/online.rec";
