@@ -53,6 +53,10 @@ constexpr int MAX_BLOCK_FRAMES = 64;         // frames of one slot in one INPUT 
 constexpr int MAX_WELCOME_EVENTS = 32;
 constexpr int MAX_FRAME = 1 << 30;           // frames are counted far below this
 constexpr size_t MAX_STATE_BYTES = 1 << 20;  // the shared state is well under this
+// The largest packet of all (a welcome, with the state), and the largest a
+// host ever receives (an input packet at its fullest is under 2 KB).
+constexpr size_t LARGEST_PACKET = MAX_STATE_BYTES + 4096;
+constexpr size_t LARGEST_PACKET_TO_HOST = 4096;
 
 struct NetEvent {
     uint32_t seq;       // the host numbers its events from 1

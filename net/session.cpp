@@ -76,28 +76,34 @@ static bool find_hash(const NetCore::HashNote* notes, int frame, uint64_t& hash)
 
 // ---- desync
 
-static void stop_on_desync(int frame) {
+// This machine's game went apart from the host's: it leaves the online game
+// with a line and keeps its record, so the fault can be replayed. The host's
+// game, and everyone else's, goes on.
+static void leave_on_desync(int frame, bool tell_host) {
     if (net.finished) return;
-    if (is_host()) {
-        Packet p;
-        p.kind = PACKET_DESYNC;
-        p.frame = frame;
-        for (int i = 0; i < MAX_PEERS; i++)
-            if (peers[i].state == PEER_PLAYER || peers[i].state == PEER_WATCHER) send_packet(i, p, true);
-    } else if (host_peer >= 0) {
+    if (tell_host && host_peer >= 0) {
         Packet p;
         p.kind = PACKET_DESYNC;
         p.frame = frame;
         send_packet(host_peer, p, true);
+        transport_flush();
     }
-    transport_flush();
-    fprintf(stderr, "velmora: the machines' games went apart at frame %d (desync): the match is stopped\n", frame);
+    fprintf(stderr, "velmora: this machine's game went apart from the host's at frame %d (desync): it leaves the online game\n",
+            frame);
     end_online_game(PHRASE_DESYNC, "", net.options.role != NET_WATCHER, 1);
 }
 
-static void compare_hash(int frame, uint64_t theirs) {
-    uint64_t mine;
-    if (find_hash(net.own_hashes, frame, mine) && mine != theirs) stop_on_desync(frame);
+static void put_out(int peer, const char* why);
+
+// The host never stops on a peer's word: a peer whose game went apart from
+// the host's is told so and put out (its seat to the computer).
+static void put_out_for_desync(int peer, int frame) {
+    Packet p;
+    p.kind = PACKET_DESYNC;
+    p.frame = frame;
+    send_packet(peer, p, true);
+    std::string why = "its game went apart from the host's at frame " + std::to_string(frame) + " (desync)";
+    put_out(peer, why.c_str());
 }
 
 // ---- the host
@@ -261,6 +267,7 @@ static void host_hello(int peer, const Packet& hello) {
     }
     p.state = PEER_WAITING;
     p.slot = slot;
+    transport_trust(peer);   // it knows the code: no longer a stranger at the door
     if (host_may_admit()) admit(peer);
 }
 
@@ -305,10 +312,16 @@ static void host_received(int peer, const uint8_t* bytes, size_t size) {
     case PEER_WATCHER:
         if (in.kind == PACKET_INPUT) return host_input(peer, in);
         if (in.kind == PACKET_HASH) {
+            // compared now when the host has its own, else when it confirms that frame
             note_hash(p.hashes, in.frame, in.hash);
-            return compare_hash(in.frame, in.hash);
+            uint64_t mine;
+            if (find_hash(net.own_hashes, in.frame, mine) && mine != in.hash) return put_out_for_desync(peer, in.frame);
+            return;
         }
-        if (in.kind == PACKET_DESYNC) return stop_on_desync(in.frame);
+        if (in.kind == PACKET_DESYNC) {
+            std::string why = "it says its game went apart at frame " + std::to_string(in.frame) + " (desync)";
+            return put_out(peer, why.c_str());
+        }
         return put_out(peer, "a packet only the host may send");
     }
 }
@@ -330,6 +343,11 @@ static void host_event(const TransportEvent& e) {
     } else if (e.kind == TRANSPORT_DISCONNECTED) {
         if (p.state == PEER_PLAYER) host_depart(p.slot, "lost");
         p.state = PEER_FREE;
+    } else if (e.kind == TRANSPORT_OVERSIZED) {
+        // refused before a byte of it was kept
+        if (p.state == PEER_NEW) refuse(e.peer, REFUSE_MALFORMED, "");
+        else if (p.state == PEER_FREE) transport_drop(e.peer);
+        else put_out(e.peer, "a packet larger than any the game sends");
     } else if (e.kind == TRANSPORT_RECEIVED && p.state != PEER_FREE) {
         host_received(e.peer, e.data, e.size);
     }
@@ -429,12 +447,15 @@ static void guest_received(const uint8_t* bytes, size_t size) {
         if (in.event.kind == EVENT_JOIN) show_message(PHRASE_HAS_JOINED, in.event.name);
         else show_message(PHRASE_HAS_LEFT, in.event.name);
         break;
-    case PACKET_HASH:
+    case PACKET_HASH: {
+        // a guest compares with the host's hashes alone
         note_hash(net.heard_hashes, in.frame, in.hash);
-        compare_hash(in.frame, in.hash);
+        uint64_t mine;
+        if (find_hash(net.own_hashes, in.frame, mine) && mine != in.hash) leave_on_desync(in.frame, true);
         break;
+    }
     case PACKET_DESYNC:
-        stop_on_desync(in.frame);
+        leave_on_desync(in.frame, false);
         break;
     case PACKET_GOODBYE:
         if (in.reason == GOODBYE_GAME_ENDED)
@@ -500,6 +521,9 @@ static void guest_event(const TransportEvent& e) {
         guest_leaves_with(PHRASE_HOST_LEFT, "the host has left: the online game is over", 0);
     } else if (e.kind == TRANSPORT_RECEIVED && e.peer == host_peer) {
         guest_received(e.data, e.size);
+    } else if (e.kind == TRANSPORT_OVERSIZED) {
+        session_say_goodbye(GOODBYE_LEAVING);
+        guest_leaves_with(PHRASE_HOST_LEFT, "the host sent a packet larger than any the game sends: leaving", 1);
     }
 }
 
@@ -529,7 +553,14 @@ void session_pump() {
     }
     if (net.finished) return;
     int64_t now = clock_ms();
-    if (is_host()) return host_check_peers();
+    if (is_host()) {
+        std::string line;
+        if (transport_door_report(line)) {
+            printf("velmora: %s\n", line.c_str());
+            fflush(stdout);
+        }
+        return host_check_peers();
+    }
     if (guest_state == GUEST_LOADING && scene != SCENE_LOADING) {
         guest_state = GUEST_CONNECTING;
         started_ms = now;
@@ -649,13 +680,13 @@ void session_frame_confirmed(int frame, const FrameRecord& record) {
         uint64_t theirs;
         if (is_host()) {
             broadcast(p, -1);
-            for (const Peer& peer : peers)
-                if ((peer.state == PEER_PLAYER || peer.state == PEER_WATCHER) && find_hash(peer.hashes, frame, theirs) &&
-                    theirs != hash)
-                    return stop_on_desync(frame);
+            for (int i = 0; i < MAX_PEERS; i++)
+                if ((peers[i].state == PEER_PLAYER || peers[i].state == PEER_WATCHER) &&
+                    find_hash(peers[i].hashes, frame, theirs) && theirs != hash)
+                    put_out_for_desync(i, frame);
         } else {
             send_packet(host_peer, p, true);
-            if (find_hash(net.heard_hashes, frame, theirs) && theirs != hash) return stop_on_desync(frame);
+            if (find_hash(net.heard_hashes, frame, theirs) && theirs != hash) return leave_on_desync(frame, true);
         }
     }
     if (record.game_over) {

@@ -181,3 +181,34 @@ TEST(Packets, EveryInputThatEverCrashedTheFuzzerIsHandled) {
     }
     EXPECT_GT(replayed, 0);
 }
+
+// The transports refuse anything larger before it is gathered: every packet
+// the game sends must fit under those bounds even at its fullest.
+TEST(Packets, EveryPacketAtItsFullestFitsTheTransportsBounds) {
+    Packet input = sample(PACKET_INPUT);
+    input.block_count = NET_SLOTS;
+    for (int s = 0; s < NET_SLOTS; s++) {
+        input.blocks[s] = InputBlock{s, 1000, MAX_BLOCK_FRAMES, {}, {}};
+        for (int i = 0; i < MAX_BLOCK_FRAMES; i++) input.blocks[s].event_seq[i] = 0xffffffffu;
+    }
+    Packet hello = sample(PACKET_HELLO);
+    memset(hello.game_version, 'v', VERSION_BYTES);
+    memset(hello.name, 'n', NAME_BYTES);
+    for (const Packet* p : {&input, &hello}) {
+        std::vector<uint8_t> bytes = bytes_of(*p);
+        Packet back;
+        ASSERT_TRUE(read_packet(bytes.data(), bytes.size(), back)) << p->kind;
+        EXPECT_LE(bytes.size(), LARGEST_PACKET_TO_HOST) << p->kind;
+    }
+    std::vector<uint8_t> state(MAX_STATE_BYTES, 1);
+    Packet welcome = sample(PACKET_WELCOME);
+    welcome.state = state.data();
+    welcome.state_size = state.size();
+    welcome.event_count = MAX_WELCOME_EVENTS;
+    for (int i = 0; i < MAX_WELCOME_EVENTS; i++) welcome.events[i] = NetEvent{uint32_t(i + 1), 1, 500 + i, 1, "abcdefghijklmnop"};
+    for (RosterEntry& r : welcome.roster) r = RosterEntry{1, "abcdefghijklmnop"};
+    std::vector<uint8_t> bytes = bytes_of(welcome);
+    Packet back;
+    ASSERT_TRUE(read_packet(bytes.data(), bytes.size(), back));
+    EXPECT_LE(bytes.size(), LARGEST_PACKET);
+}
