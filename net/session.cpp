@@ -146,7 +146,9 @@ static void put_out(int peer, const char* why) {
     bye.frame = net.current;
     send_packet(peer, bye, true);
     transport_flush();
-    transport_drop(peer);
+    // it leaves once what was sent before (a desync's word, the goodbye) has
+    // reached it: dropped at once, those would be lost on the way
+    transport_disconnect(peer);
     p.state = PEER_FREE;
 }
 
