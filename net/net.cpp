@@ -3,6 +3,7 @@
 // frames to run again, the frames to confirm, then a new frame (or a wait),
 // and what the screen shows about the other machines.
 #include "net/join_code.h"
+#include "net/name_folding.h"
 #include "net/net_internal.h"
 #include "net/online_view.h"
 #include "net/transport.h"
@@ -72,7 +73,8 @@ bool parse_join_code(const std::string& text, std::string& code) {
 
 std::string clean_player_name(const std::string& text) {
     char name[NAME_BYTES + 1];
-    clean_name(text.data(), text.size(), name);
+    std::string folded = fold_to_ascii(text);
+    clean_name(folded.data(), folded.size(), name);
     return name[0] ? name : "player";
 }
 

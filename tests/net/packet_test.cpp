@@ -7,6 +7,7 @@
 #include <functional>
 #include "test_support.h"
 #include "net/packets.h"
+#include "net/net.h"
 #include "tools/fuzz/fuzz_packet_input.h"
 
 static const uint8_t STATE[5] = {9, 8, 7, 6, 5};
@@ -211,4 +212,23 @@ TEST(Packets, EveryPacketAtItsFullestFitsTheTransportsBounds) {
     Packet back;
     ASSERT_TRUE(read_packet(bytes.data(), bytes.size(), back));
     EXPECT_LE(bytes.size(), LARGEST_PACKET);
+}
+
+TEST(Names, LettersAreFoldedToAsciiBeforeTheyTravel) {
+    struct Case {
+        const char* typed;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"Zoë Åström", "Zoe Astrom"},
+        {"Ørjan Fußmann", "Orjan Fussmann"},
+        {"Æsa Œdipe Łukasz", "AEsa OEdipe Luka"},   // folded, then cut to 16
+        {"Şener Ğüneş İlkay", "Sener Gunes Ilka"},
+        {"日本", "??"},                             // one '?' a character, not a byte
+        {"a\xff" "b\xc3", "a?b?"},                  // broken bytes
+        {"\xc0\xaf" "x", "??x"},                    // an overlong slash is no slash
+        {"", "player"},
+        {"Ilse", "Ilse"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(clean_player_name(c.typed), c.sent) << c.typed;
 }
