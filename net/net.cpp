@@ -170,6 +170,29 @@ static void present(bool new_frame) {
     else if (!show_waiting_screen()) session_wait(2);   // off-screen: wait for a packet rather than spin
 }
 
+// The window after a refusal: the reason until Z, X or Esc goes down.
+static unsigned char keys_before[256];
+static bool reason_pass() {
+    unsigned char keyboard[256];
+    if (read_key_states(keyboard) == -1 || alt_f4(keyboard)) return false;
+    bool go_on = false;
+    for (int key : {0x2C, 0x2D, 0x01}) go_on = go_on || (keyboard[key] && !keys_before[key]);
+    memcpy(keys_before, keyboard, sizeof keys_before);
+    if (go_on) {
+        net.message = -1;
+        net.message_frames = 0;
+        frame_pass_hook = nullptr;
+        // the key that went on is held, not pressed, for the Title
+        for (int k = 0; k < 256; k++) key_hold[k] = keyboard[k] ? 2 : 0;
+        return true;
+    }
+    net.message_frames = MESSAGE_FRAMES;
+    restore_screen();
+    draw_online_view();
+    if (!show_waiting_screen()) flip_screen();
+    return true;
+}
+
 // Leaving the online game: the window plays on offline (a guest on its own
 // save data, from its Title); the runner ends its run.
 static bool after_the_end() {
@@ -180,8 +203,13 @@ static bool after_the_end() {
     if (net.record_file && record_temporary.empty()) fputs(record_end_line(net.confirmed).c_str(), net.record_file);
     close_record();
     session_stop();
-    // refused, or no host: there was never a game to go on from
-    if (net.options.end_run_with_game || !net.ever_in_game) return false;
+    if (net.options.end_run_with_game) return false;
+    // refused, or no host: the reason stays on the screen until the player
+    // has read it, then the game plays on offline from its Title
+    if (!net.ever_in_game) {
+        frame_pass_hook = reason_pass;
+        return true;
+    }
     if (still_shared) leave_online_state();
     else if (online_game()) leave_online_state();
     return true;
@@ -345,6 +373,7 @@ bool net_start(const NetOptions& options, std::string& error) {
     }
     frames_started = false;
     passes = 0;
+    memset(keys_before, 0xff, sizeof keys_before);   // a key already down does not count
     frame_pass_hook = net_pass;
     frame_overlay_hook = draw_online_view;
     return true;
@@ -371,6 +400,7 @@ const char* net_slot_name(int slot) { return slot >= 0 && slot < NET_SLOTS ? net
 
 NetView net_view() {
     NetView v{};
+    v.paused_by = "";
     bool active = frame_pass_hook == net_pass;
     v.online = active && net.in_game;
     v.joining = active && !net.in_game && scene != SCENE_LOADING;
@@ -381,6 +411,12 @@ NetView net_view() {
     v.waiting_for = v.online ? net.waiting_for : "";
     v.message = net.message_frames > 0 ? net.message : -1;
     v.message_name = net.message_name;
+    v.reason_shown = frame_pass_hook == reason_pass;
+    if (v.online && scene == SCENE_PAUSE) {
+        v.paused_by = net_slot_name(online_state.pause_owner >= 0 ? online_state.pause_owner : HOST_SLOT);
+        v.host_may_resume = v.host && online_state.pause_owner != HOST_SLOT &&
+                            online_state.pause_frames >= HOST_RESUMES_AFTER;
+    }
     v.address = net.join_address.c_str();
     return v;
 }

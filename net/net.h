@@ -69,6 +69,9 @@ struct NetView {
     int message;                  // an online phrase (OnlinePhrase) to show, -1 none
     const char* message_name;     // the name in it
     const char* address;          // the host's address as joined, for a joiner
+    const char* paused_by;        // in a paused match, the name of the machine that paused it
+    bool host_may_resume;         // the host, in another machine's long pause: its Z resumes
+    bool reason_shown;            // refused (or no answer): the reason waits for a key
 };
 NetView net_view();
 // One frame of the message's time on the screen has passed.
@@ -79,5 +82,8 @@ const char* net_slot_name(int slot);
 // The phrases the screen shows, cells of the `online` sheet.
 enum OnlinePhrase {
     PHRASE_JOIN_AT, PHRASE_WITH_CODE, PHRASE_WAITING_FOR, PHRASE_HAS_JOINED, PHRASE_HAS_LEFT,
-    PHRASE_HOST_LEFT, PHRASE_HOST_ENDED, PHRASE_DESYNC, PHRASE_JOINING, PHRASE_WATCHING, PHRASE_COUNT
+    PHRASE_HOST_LEFT, PHRASE_HOST_ENDED, PHRASE_DESYNC, PHRASE_JOINING, PHRASE_WATCHING,
+    PHRASE_PAUSED_BY, PHRASE_HOST_MAY_RESUME,
+    PHRASE_REFUSED_WRONG_CODE,   // then one a refusal reason, in RefuseReason's order
+    PHRASE_NO_ANSWER = PHRASE_REFUSED_WRONG_CODE + 7, PHRASE_PUT_OUT, PHRASE_ON_TO_TITLE, PHRASE_COUNT
 };

@@ -120,6 +120,9 @@ static const char* refuse_text(int reason) {
     }
 }
 
+// The line the screen shows for a refusal.
+static int refusal_phrase(int reason) { return (int)PHRASE_REFUSED_WRONG_CODE + reason - (int)REFUSE_WRONG_CODE; }
+
 static void refuse(int peer, int reason, const char* name) {
     Packet p;
     p.kind = PACKET_REFUSE;
@@ -375,9 +378,12 @@ static void host_check_peers() {
 
 // ---- a guest or watcher
 
+// A guest's end, with its line; before it was in the game (refused, no
+// answer) the phrase stays on the screen until the player has read it.
 static void guest_leaves_with(int phrase, const char* line, int status) {
     fprintf(stderr, "velmora: %s\n", line);
-    end_online_game(phrase, "", phrase >= 0 && net.in_game && net.options.role != NET_WATCHER, status);
+    bool keep_record = phrase >= 0 && net.in_game && net.options.role != NET_WATCHER;
+    end_online_game(phrase, phrase == PHRASE_NO_ANSWER ? net.join_address.c_str() : "", keep_record, status);
 }
 
 static void send_hello() {
@@ -429,7 +435,7 @@ static void guest_received(const uint8_t* bytes, size_t size) {
         break;
     case PACKET_REFUSE: {
         std::string line = std::string("the host refused to let this machine in: ") + refuse_text(in.reason);
-        return guest_leaves_with(-1, line.c_str(), 1);
+        return guest_leaves_with(refusal_phrase(in.reason), line.c_str(), 1);
     }
     case PACKET_WELCOME:
         if (guest_state != GUEST_HELLO_SENT) return;
@@ -462,7 +468,7 @@ static void guest_received(const uint8_t* bytes, size_t size) {
     case PACKET_GOODBYE:
         if (in.reason == GOODBYE_GAME_ENDED)
             return guest_leaves_with(PHRASE_HOST_ENDED, "the host has ended the online game", 0);
-        if (in.reason == GOODBYE_DROPPED) return guest_leaves_with(PHRASE_HOST_LEFT, "the host put this machine out", 1);
+        if (in.reason == GOODBYE_DROPPED) return guest_leaves_with(PHRASE_PUT_OUT, "the host put this machine out", 1);
         return guest_leaves_with(PHRASE_HOST_LEFT, "the host has left: the online game is over", 0);
     default:
         return guest_leaves_with(PHRASE_HOST_LEFT, "the host sent a packet only a guest may send: leaving", 1);
@@ -474,13 +480,15 @@ static void guest_received(const uint8_t* bytes, size_t size) {
 static void enter_shared_game() {
     Packet w;
     if (!read_packet(welcome_bytes.data(), welcome_bytes.size(), w) || w.kind != PACKET_WELCOME)
-        return guest_leaves_with(-1, "the host's welcome did not read whole: leaving", 1);
+        return guest_leaves_with(refusal_phrase(REFUSE_MALFORMED), "the host's welcome did not read whole: leaving", 1);
     if (w.state_size != game_state_size())
-        return guest_leaves_with(-1, "the host's game does not fit this one (another build of the game?)", 1);
+        return guest_leaves_with(refusal_phrase(REFUSE_OTHER_VERSION),
+                                 "the host's game does not fit this one (another build of the game?)", 1);
     if ((w.slot < 0) != (net.options.role == NET_WATCHER))
-        return guest_leaves_with(-1, "the host gave this machine the wrong kind of place", 1);
+        return guest_leaves_with(refusal_phrase(REFUSE_MALFORMED), "the host gave this machine the wrong kind of place", 1);
     restore_game_state(w.state);
-    if (!online_game()) return guest_leaves_with(-1, "the host's game is not an online game", 1);
+    if (!online_game())
+        return guest_leaves_with(refusal_phrase(REFUSE_MALFORMED), "the host's game is not an online game", 1);
     net.own_slot = w.slot;
     for (int s = 0; s < NET_SLOTS; s++) {
         SlotTrack& t = slot_track(s);
@@ -519,7 +527,8 @@ static void guest_event(const TransportEvent& e) {
         host_heard_ms = clock_ms();
         guest_state = GUEST_CONNECTED;
     } else if (e.kind == TRANSPORT_DISCONNECTED) {
-        if (guest_state == GUEST_CONNECTING) return guest_leaves_with(-1, ("no answer from " + net.join_address).c_str(), 1);
+        if (guest_state == GUEST_CONNECTING)
+            return guest_leaves_with(PHRASE_NO_ANSWER, ("no answer from " + net.join_address).c_str(), 1);
         guest_leaves_with(PHRASE_HOST_LEFT, "the host has left: the online game is over", 0);
     } else if (e.kind == TRANSPORT_RECEIVED && e.peer == host_peer) {
         guest_received(e.data, e.size);
@@ -572,7 +581,7 @@ void session_pump() {
         transport_connect();
     }
     if (guest_state == GUEST_CONNECTING && now - started_ms > CONNECT_WAIT_MS)
-        return guest_leaves_with(-1, ("no answer from " + net.join_address).c_str(), 1);
+        return guest_leaves_with(PHRASE_NO_ANSWER, ("no answer from " + net.join_address).c_str(), 1);
     if (guest_state >= GUEST_CONNECTED && now - host_heard_ms > SILENT_MS)
         return guest_leaves_with(PHRASE_HOST_LEFT, "the host has been silent for five seconds: the online game is over", 0);
 

@@ -128,8 +128,18 @@ static void build_key_state(const uint16_t* machine_keys) {
         bool fresh = is_member(slot) && (machine_keys[slot] & ESC) && !(online_state.last_keys[slot] & ESC);
         if (fresh && online_state.esc_slot == NO_SLOT) online_state.esc_slot = slot;
     }
+    // a pause held long by a guest: the host's fresh Z resumes for everyone
+    constexpr uint16_t Z = 1u << GAME_KEY_Z;
+    bool host_resumes = scene == SCENE_PAUSE && control != HOST_SLOT &&
+                        online_state.pause_frames >= HOST_RESUMES_AFTER && (machine_keys[HOST_SLOT] & Z) &&
+                        !(online_state.last_keys[HOST_SLOT] & Z);
     for (int slot = 0; slot < ONLINE_SLOTS; slot++) online_state.last_keys[slot] = is_member(slot) ? machine_keys[slot] : 0;
     if (online_state.esc_slot != NO_SLOT) keys |= ESC;
+    if (host_resumes) {
+        keys = Z;
+        pause_choice = 0;               // resume
+        key_hold[GAME_KEY_CODES[GAME_KEY_Z]] = 0;   // so Z counts as pressed on this frame
+    }
     key_table_of(keys, key_state);
 }
 
@@ -152,7 +162,12 @@ void step_online_frame(const FrameInput& input) {
     int scene_before = scene;
     step_frame();
     if (!online_game()) return;   // the host ended it on this frame
-    if (scene == SCENE_PAUSE && scene_before != SCENE_PAUSE) online_state.pause_owner = online_state.esc_slot;
+    if (scene == SCENE_PAUSE && scene_before != SCENE_PAUSE) {
+        online_state.pause_owner = online_state.esc_slot;
+        online_state.pause_frames = 0;
+    } else if (scene == SCENE_PAUSE) {
+        online_state.pause_frames++;
+    }
     // the online game lives in the set-up and its matches: never the Title
     if (scene == SCENE_TITLE) {
         if (scene_before == SCENE_LOADING) reset_game_setup(false);

@@ -4,6 +4,7 @@
 // keys known), so every machine's trace comes out the same line for line.
 #include "tools/headless/headless.h"
 #include "tools/headless/trace.h"
+#include "net/online_view.h"
 #include "shell/frame_loop.h"
 #include "shell/shell_state.h"
 #include "platform/png_decode.h"
@@ -42,10 +43,16 @@ static void keep_frame() {
     s.frame = frame_count;
     if (headless.trace || headless.shown_trace) s.line = trace_line();
     if (first_run && headless.shown_trace) write_line(headless.shown_trace, headless.shown_trace_path, s.line);
-    // a frame run again draws nothing: the picture kept is the one shown
+    // a frame run again draws nothing: the picture kept is the one shown,
+    // with the online lines over it as the frame is presented
     if (first_run) {
         s.shot.clear();
-        if (wants_shot(frame_count)) s.shot.assign(screen_pixels, screen_pixels + SCREEN_WIDTH * SCREEN_HEIGHT);
+        if (wants_shot(frame_count)) {
+            std::vector<uint32_t> drawn(screen_pixels, screen_pixels + SCREEN_WIDTH * SCREEN_HEIGHT);
+            draw_online_lines();
+            s.shot.assign(screen_pixels, screen_pixels + SCREEN_WIDTH * SCREEN_HEIGHT);
+            memcpy(screen_pixels, drawn.data(), drawn.size() * sizeof drawn[0]);
+        }
     }
 }
 
