@@ -172,6 +172,7 @@ static void run_frame(int frame, bool first_run) {
     running = nullptr;
     r.game_over = online_state.game_over;
     r.left_slot = online_state.left_slot;
+    r.time_up_slot = online_time_up_slot;
     for (int s = 0; s < NET_SLOTS; s++) r.member[s] = online_state.member[s];
     if (after_frame_hook) after_frame_hook();
     save_game_state(r.state.data());
@@ -192,7 +193,18 @@ void run_new_frame(uint16_t own_keys, bool drawn) {
     net.current = frame;
 }
 
-bool may_run_new_frame() { return net.current == net.confirmed || !ends_shared_game(net.ring[net.current % FRAME_RING]); }
+// When another machine's turn clock runs out, the next frame places its stone
+// where its cursor stood: a cursor guessed from keys not yet known would show
+// a stone on the wrong cell (and its sound) for a frame or two. So nothing
+// runs past that frame until its keys are known.
+static bool waits_for_time_up(const FrameRecord& r) {
+    return r.time_up_slot != NO_SLOT && r.time_up_slot != net.own_slot;
+}
+
+bool may_run_new_frame() {
+    const FrameRecord& last = net.ring[net.current % FRAME_RING];
+    return net.current == net.confirmed || (!ends_shared_game(last) && !waits_for_time_up(last));
+}
 
 // The first frame whose keys, as now known, differ from what it ran with.
 // (Every machine's keys go into the state, if only as its last keys: a
@@ -284,6 +296,7 @@ void start_frames(int start_frame) {
     first.frame = start_frame;
     first.game_over = 0;
     first.left_slot = NO_SLOT;
+    first.time_up_slot = NO_SLOT;
     for (int s = 0; s < NET_SLOTS; s++) first.member[s] = online_state.member[s];
     save_game_state(first.state.data());
     for (int s = 0; s < NET_SLOTS; s++) {

@@ -51,6 +51,7 @@ struct FrameRecord {
     HeldCall held[MAX_FRAME_HELD];
     int held_count;
     int game_over, left_slot, member[NET_SLOTS];
+    int time_up_slot;                // the machine whose turn clock ran out on it (online_time_up_slot)
     std::vector<unsigned char> state;   // after the frame; sized once
 };
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 OnlineState online_state;
+int online_time_up_slot = NO_SLOT;
 
 uint16_t game_keys_of(const unsigned char* key_table) {
     uint16_t keys = 0;
@@ -159,8 +160,12 @@ void step_online_frame(const FrameInput& input) {
         if (input.events[i].frame == frame_count + 1) apply_event(input.events[i]);
     online_state.left_slot = NO_SLOT;
     build_key_state(input.keys);
-    int scene_before = scene;
+    int scene_before = scene, phase_before = match_phase;
     step_frame();
+    online_time_up_slot = NO_SLOT;
+    if (scene == SCENE_MATCH && scene_before == SCENE_MATCH && phase_before == 2 && match_phase == 3 &&
+        turn_clock > CLOCK_LIMIT)
+        online_time_up_slot = seat_owner_of(turn_seat);
     if (!online_game()) return;   // the host ended it on this frame
     if (scene == SCENE_PAUSE && scene_before != SCENE_PAUSE) {
         online_state.pause_owner = online_state.esc_slot;

@@ -67,6 +67,11 @@ void start_online_state();
 // Runs one frame of the online game: its events, the key state built from
 // the machines' keys, the scene steps, then the control for the next frame.
 void step_online_frame(const FrameInput& input);
+// Set by every step_online_frame: the slot whose seat's turn clock ran out on
+// that frame (its stone or skill cell is chosen on the next), NO_SLOT when
+// none did or the seat is the computer's.
+extern int online_time_up_slot;
+
 // Ends the online game in this machine's state (not the others'): its own
 // save data back, and the Title.
 void leave_online_state();
