@@ -8,6 +8,8 @@
 #include "shell/frame_loop.h"
 #include "shell/shell_state.h"
 #include "platform/png_decode.h"
+#include "platform/sound_calls.h"
+#include "platform/sound_log.h"
 #include "platform/screen.h"
 #include <cstring>
 #include <iostream>
@@ -23,6 +25,23 @@ struct StashedFrame {
 };
 static StashedFrame stash[STASH];
 
+// For tests (VELMORA_TEST_SOUND_LOG): every run of a frame with the sounds
+// the game asked for ("run FRAME STEM..."), and every play that reached the
+// mixer ("play FRAME STEM TYPE"), to hold a run again to the plays its
+// first run did not make.
+static FILE* sound_log;
+
+static void log_play(const char* stem, int type) {
+    if (sound_log) fprintf(sound_log, "play %d %s %d\n", frame_count, stem, type);
+}
+
+static void log_run() {
+    if (!sound_log) return;
+    fprintf(sound_log, "run %d", frame_count);
+    for (int i = 0; i < sounds_started_count(); i++) fprintf(sound_log, " %s", sounds_started_name(i));
+    fputc('\n', sound_log);
+}
+
 static bool wants_shot(int frame) {
     for (const auto& shot : headless.shots)
         if (shot.first == frame) return true;
@@ -37,6 +56,7 @@ static void write_line(FILE* file, const std::string& path, std::string line) {
 
 // After every frame run, first or again: the frame's line as it stands now.
 static void keep_frame() {
+    log_run();
     if (headless.exit_status != 0) return;
     StashedFrame& s = stash[frame_count % STASH];
     bool first_run = s.frame != frame_count;
@@ -96,11 +116,18 @@ int run_online() {
     confirmed_frame_hook = write_confirmed;
     local_keys_hook = keys_of_frame;
     if (const char* flip = getenv("VELMORA_TEST_FLIP_FRAME")) net_test_flip_frame = atoi(flip);
+    if (const char* path = getenv("VELMORA_TEST_SOUND_LOG")) {
+        sound_log = fopen(path, "w");
+        sound_play_hook = log_play;
+    }
     int result = game_main();
     net_stop();
     after_frame_hook = nullptr;
     confirmed_frame_hook = nullptr;
     local_keys_hook = nullptr;
+    sound_play_hook = nullptr;
+    if (sound_log) fclose(sound_log);
+    sound_log = nullptr;
     for (FILE** file : {&headless.trace, &headless.shown_trace}) {
         if (*file && *file != stdout && fclose(*file) != 0) output_failed(headless.trace_path, "cannot write the trace");
         *file = nullptr;
