@@ -27,13 +27,15 @@ bool (*local_keys_hook)(int frame, unsigned char* keys) = nullptr;
 int net_test_flip_frame = 0;
 
 constexpr int MESSAGE_FRAMES = 360;      // six seconds a line stays on the screen
-constexpr int CATCH_UP_FRAMES = 3;       // at most this many frames in one pass when behind
+constexpr int STATS_SETTLE_FRAMES = 120; // the first frames of a machine's shared game (its joining) are not counted
 constexpr int WATCHER_CATCH_UP = 8;      // a watcher, which waits for nobody, more
+constexpr int GUEST_CATCH_UP = 8;        // a guest far behind the host (one just let in) runs up to this many a pass
 constexpr int WATCHER_LAG = 60;          // unpaced, the host runs at most this far ahead of its watchers
 
 static uint64_t data_hash;
 static bool frames_started;
 static int passes;
+static unsigned char taps_in_waits[256];   // keys down during passes that ran no frame
 
 uint64_t data_set_hash_value() { return data_hash; }
 
@@ -158,6 +160,53 @@ void end_online_game(int phrase, const char* name, bool keep_record, int status)
     net.finished = true;
 }
 
+// How the shared game ran here, told in one line at the end: the time it ran,
+// the share of it spent waiting for other machines' keys and the longest
+// wait for each machine (a host holding its set-up for --wait-for counts neither).
+static struct {
+    int settle_frames;
+    int64_t last_pass_ms, ran_ms, waited_ms, wait_ms;
+    int waiting_slot;
+    int64_t longest_ms[NET_SLOTS];
+    long frames;
+} stats;
+
+static void count_pass(int run, int waiting_slot, bool held) {
+    int64_t now = clock_ms();
+    int64_t span = stats.last_pass_ms > 0 ? now - stats.last_pass_ms : 0;
+    stats.last_pass_ms = now;
+    if (stats.settle_frames < STATS_SETTLE_FRAMES) {
+        stats.settle_frames += run;
+        return;
+    }
+    if (held) return;
+    stats.ran_ms += span;
+    stats.frames += run;
+    if (waiting_slot != NO_SLOT) {
+        if (waiting_slot != stats.waiting_slot) stats.wait_ms = 0;
+        stats.waiting_slot = waiting_slot;
+        stats.waited_ms += span;
+        stats.wait_ms += span;
+        stats.longest_ms[waiting_slot] = std::max(stats.longest_ms[waiting_slot], stats.wait_ms);
+    } else if (run > 0) {
+        stats.wait_ms = 0;
+        stats.waiting_slot = NO_SLOT;
+    }
+}
+
+static void tell_stats() {
+    if (stats.ran_ms <= 0) return;
+    std::string longest;
+    for (int s = 0; s < NET_SLOTS; s++)
+        if (s != net.own_slot && net_slot_name(s)[0])
+            longest += std::string(longest.empty() ? "" : ", ") + net_slot_name(s) + " " + std::to_string(stats.longest_ms[s]) + " ms";
+    printf("velmora: online: %ld frames in %.1f s (%.1f frames/s); waited for other machines %.1f %% of the time; "
+           "longest waits: %s\n",
+           stats.frames, stats.ran_ms / 1000.0, stats.frames * 1000.0 / stats.ran_ms, stats.waited_ms * 100.0 / stats.ran_ms,
+           longest.empty() ? "none" : longest.c_str());
+    fflush(stdout);
+}
+
 // ---- the pass
 
 static bool alt_f4(const unsigned char* keys) { return (keys[0x38] || keys[0xB8]) && keys[0x3E]; }
@@ -196,6 +245,9 @@ static bool reason_pass() {
 // Leaving the online game: the window plays on offline (a guest on its own
 // save data, from its Title); the runner ends its run.
 static bool after_the_end() {
+    tell_stats();
+    stats = {};
+    stats.waiting_slot = NO_SLOT;
     stop_frames();
     bool still_shared = net.in_game && net.options.role != NET_HOST;
     net.in_game = false;
@@ -227,8 +279,10 @@ static bool local_pass() {
     return true;
 }
 
-// How many new frames this pass runs: 0 waits.
-static int frames_to_run() {
+// How many new frames this pass runs: 0 waits. `held`: the host holds its
+// set-up for guests still to come.
+static int frames_to_run(bool& held) {
+    held = false;
     int next = net.current + 1;
     if (!may_run_new_frame()) return 0;
     if (net.options.stop_after_frame > 0 && next > net.options.stop_after_frame) return 0;
@@ -244,10 +298,12 @@ static int frames_to_run() {
     // however long their way to the host takes; once, so a guest that leaves
     // later does not stop the game
     if (net.options.role == NET_HOST && scene != SCENE_LOADING && net.options.wait_for_guests > 0) {
+        held = true;
         if (session_guests_joined() < net.options.wait_for_guests) return 0;
+        held = false;
         net.options.wait_for_guests = 0;
     }
-    if (next > net.confirmed + PREDICTION_WINDOW) return 0;
+    if (next > net.confirmed + net.window) return 0;
     // unpaced, the host goes no faster than its slowest watcher either (paced, a
     // watcher keeps up or is put out when the keys it needs are gone)
     if (!net.options.paced && net.options.role == NET_HOST && next > session_slowest_watcher() + WATCHER_LAG) return 0;
@@ -255,7 +311,9 @@ static int frames_to_run() {
     // a guest keeps in step with the host: a little slower when ahead, a frame more when behind
     int ahead = net.current - session_host_frame_now();
     if (ahead > 2) return passes % 4 == 0 ? 0 : 1;
-    if (ahead < -3) return std::min(2, net.confirmed + PREDICTION_WINDOW - net.current);
+    // far behind, as a guest just let in is: catch up at once, so that its keys
+    // are on their way before the others need them
+    if (ahead < -3) return std::max(0, std::min({GUEST_CATCH_UP, -ahead, net.confirmed + net.window - net.current}));
     return 1;
 }
 
@@ -294,10 +352,17 @@ static bool net_pass() {
     }
     if (net.finished) return after_the_end();
 
-    int run = frames_to_run();
+    session_update_window();
+    bool held = false;
+    int run = frames_to_run(held);
+    // a key tapped while the frames waited counts on the next frame run
+    unsigned char with_taps[256];
+    for (int k = 0; k < 256; k++) with_taps[k] = keyboard[k] | taps_in_waits[k];
+    if (run == 0) memcpy(taps_in_waits, with_taps, sizeof taps_in_waits);
+    else memset(taps_in_waits, 0, sizeof taps_in_waits);
     for (int k = 0; k < run && !net.finished; k++) {
         uint16_t keys = 0;
-        if (!own_keys(net.current + 1, keyboard, keys)) {
+        if (!own_keys(net.current + 1, k == 0 ? with_taps : keyboard, keys)) {
             session_say_goodbye(GOODBYE_LEAVING);
             net.finished = true;
             break;
@@ -306,9 +371,10 @@ static bool net_pass() {
         confirm_frames();
     }
     session_send_inputs();
-    net.waiting_for = "";
-    if (run == 0 && !net.finished && net.current >= net.confirmed + PREDICTION_WINDOW)
-        net.waiting_for = net_slot_name(slot_holding_up(net.confirmed + 1));
+    int waiting_slot = NO_SLOT;
+    if (run == 0 && !net.finished && net.current >= net.confirmed + net.window) waiting_slot = session_waiting_for_slot();
+    net.waiting_for = waiting_slot == NO_SLOT ? "" : net_slot_name(waiting_slot);
+    count_pass(run, waiting_slot, held);
     if (net.finished) return after_the_end();
     present(run > 0);
     return true;
@@ -374,6 +440,9 @@ bool net_start(const NetOptions& options, std::string& error) {
     frames_started = false;
     passes = 0;
     memset(keys_before, 0xff, sizeof keys_before);   // a key already down does not count
+    stats = {};
+    stats.waiting_slot = NO_SLOT;
+    memset(taps_in_waits, 0, sizeof taps_in_waits);
     frame_pass_hook = net_pass;
     frame_overlay_hook = draw_online_view;
     return true;

@@ -8,7 +8,7 @@
 #include <string>
 
 constexpr int DEFAULT_PORT = 7849;
-constexpr int PREDICTION_WINDOW = 10;   // frames a machine may run past the last confirmed one
+constexpr int PREDICTION_WINDOW = 10;   // frames a machine may run past the last confirmed one, at least
 constexpr int MAX_WATCHERS = 8;
 
 enum NetRole { NET_OFFLINE, NET_HOST, NET_GUEST, NET_WATCHER };

@@ -19,6 +19,7 @@
 constexpr int HELLO_WAIT_MS = 10000;     // a newcomer that says nothing this long is put out
 constexpr int CONNECT_WAIT_MS = 10000;   // a host that does not answer this long is not there
 constexpr int FINISH_WAIT_MS = 10000;    // the longest a machine waits for the others before leaving
+constexpr int CATCH_UP_WAIT_MS = 10000;  // a newcomer not caught up with the game after this long is put out
 
 enum PeerState { PEER_FREE, PEER_NEW, PEER_WAITING, PEER_PLAYER, PEER_WATCHER };
 
@@ -31,6 +32,9 @@ struct Peer {
     int acks[NET_SLOTS];
     int confirmed;
     NetCore::HashNote hashes[8];
+    RoundTrip trip;
+    bool member;        // a seated player whose join the host has decided (it plays from then on)
+    int64_t welcomed_ms;
 };
 static Peer peers[MAX_PEERS];
 
@@ -47,6 +51,9 @@ static int host_acks_of_own;
 static int64_t host_heard_ms, started_ms;
 static int host_newest_frame;
 static int64_t host_newest_ms;
+static RoundTrip host_trip;                 // a guest's round trip to its host
+static int slot_trips[NET_SLOTS];           // the host's measures of each slot's round trip (0 unknown)
+static int64_t own_keys_acked_ms;           // when the host last took more of this guest's keys
 static uint32_t events_issued;
 static std::vector<uint8_t> out_bytes;   // reused: no allocation once it has grown
 static int64_t finishing_since = -1;
@@ -235,13 +242,30 @@ static bool host_may_admit() {
     return net.confirmed > 0 && net.ring[net.confirmed % FRAME_RING].state[offsetof(ShellState, scene)] != SCENE_LOADING;
 }
 
+// A newcomer with a seat plays from a frame the host decides once the
+// newcomer has the shared state and runs with the others: decided sooner,
+// the others would wait for keys of a machine still catching up. The lead
+// lets word of the join reach it before that frame.
+static void join_when_caught_up(int peer, const Packet& in) {
+    Peer& p = peers[peer];
+    int one_way = round_trip_bound(p.trip, transport_round_trip_ms(peer)) / 2;
+    int behind = net.current - in.newest_frame - (one_way * 60 + 999) / 1000;
+    if (p.member || p.trip.smoothed_ms < 0 || behind > 3) return;
+    p.member = true;
+    int lead = std::max(JOIN_LEAD, (one_way * 60 + 999) / 1000 + WINDOW_MARGIN);
+    issue_event(EVENT_JOIN, net.current + lead, p.slot, p.name);
+    printf("velmora: %s joined from %s\n", p.name, transport_peer_text(peer).c_str());
+    fflush(stdout);
+    show_message(PHRASE_HAS_JOINED, p.name);
+}
+
 static void admit(int peer) {
     Peer& p = peers[peer];
+    p.welcomed_ms = clock_ms();
     if (p.state == PEER_WAITING && p.slot >= 0) {
         p.state = PEER_PLAYER;
-        issue_event(EVENT_JOIN, net.current + JOIN_LEAD, p.slot, p.name);
-        printf("velmora: %s joined from %s\n", p.name, transport_peer_text(peer).c_str());
-        show_message(PHRASE_HAS_JOINED, p.name);
+        p.member = false;
+        printf("velmora: %s is let in from %s\n", p.name, transport_peer_text(peer).c_str());
     } else {
         p.state = PEER_WATCHER;
         printf("velmora: %s is watching from %s\n", p.name, transport_peer_text(peer).c_str());
@@ -288,6 +312,8 @@ static void host_input(int peer, const Packet& in) {
     }
     memcpy(p.acks, in.acks, sizeof p.acks);
     p.confirmed = in.confirmed_frame;
+    note_round_trip(p.trip, in);
+    if (p.state == PEER_PLAYER) join_when_caught_up(peer, in);
 }
 
 static void host_received(int peer, const uint8_t* bytes, size_t size) {
@@ -369,6 +395,8 @@ static void host_check_peers() {
             admit(i);
         } else if ((p.state == PEER_PLAYER || p.state == PEER_WATCHER) && now - p.heard_ms > SILENT_MS) {
             put_out(i, "silent for five seconds");
+        } else if (p.state == PEER_PLAYER && !p.member && now - p.welcomed_ms > CATCH_UP_WAIT_MS) {
+            put_out(i, "it could not catch up with the game");
         } else if (p.state == PEER_WATCHER && p.confirmed < net.current - INPUT_RING / 2) {
             // the keys it still needs are no longer kept
             put_out(i, "a watcher too far behind");
@@ -409,7 +437,14 @@ static void guest_input(const Packet& in) {
         for (int i = 0; i < block.count; i++)
             if (block.first + i > net.confirmed) store_key(block.slot, block.first + i, block.keys[i], block.event_seq[i]);
     }
-    if (net.own_slot >= 0) host_acks_of_own = std::max(host_acks_of_own, in.acks[net.own_slot]);
+    // the host's word as it stands: it may go back, when this machine's span
+    // opens at a frame the host had counted as known while it did not play
+    if (net.own_slot >= 0) {
+        if (in.acks[net.own_slot] > host_acks_of_own) own_keys_acked_ms = clock_ms();
+        host_acks_of_own = in.acks[net.own_slot];
+    }
+    note_round_trip(host_trip, in);
+    memcpy(slot_trips, in.round_trips, sizeof slot_trips);
     if (in.newest_frame > host_newest_frame) {
         host_newest_frame = in.newest_frame;
         host_newest_ms = clock_ms();
@@ -541,12 +576,16 @@ static void guest_event(const TransportEvent& e) {
 // ---- both
 
 bool session_start(std::string& error) {
-    memset(peers, 0, sizeof peers);
+    for (Peer& p : peers) p = Peer{};
     events_issued = 0;
     finishing_since = -1;
     started_ms = clock_ms();
     host_peer = -1;
     host_newest_frame = 0;
+    host_newest_ms = 0;
+    host_trip = RoundTrip{};
+    memset(slot_trips, 0, sizeof slot_trips);
+    own_keys_acked_ms = 0;
     if (is_host()) {
         if (!transport_open_host(net.options.port, error)) return false;
         net.options.port = transport_bound_port();
@@ -598,7 +637,7 @@ void session_wait(int ms) {
 // The frame a remote machine is at now, from its last word and the time since.
 int session_host_frame_now() {
     if (host_newest_ms == 0) return net.current;
-    int64_t ms = clock_ms() - host_newest_ms + transport_round_trip_ms(host_peer) / 2;
+    int64_t ms = clock_ms() - host_newest_ms + round_trip_bound(host_trip, transport_round_trip_ms(host_peer)) / 2;
     return host_newest_frame + (int)(ms * 60 / 1000);
 }
 
@@ -627,9 +666,13 @@ void session_send_inputs() {
     p.confirmed_frame = net.confirmed;
     for (int s = 0; s < NET_SLOTS; s++) p.acks[s] = std::min(slot_track(s).contiguous, MAX_FRAME);
     if (is_host()) {
+        for (const Peer& peer : peers)
+            if (peer.state == PEER_PLAYER && peer.slot > HOST_SLOT)
+                p.round_trips[peer.slot] = std::min(65535, round_trip_bound(peer.trip, 0));
         for (int i = 0; i < MAX_PEERS; i++) {
             Peer& peer = peers[i];
             if (peer.state != PEER_PLAYER && peer.state != PEER_WATCHER) continue;
+            stamp_packet(peer.trip, p);
             p.block_count = 0;
             for (int s = 0; s < NET_SLOTS; s++) {
                 if (s == peer.slot || !slot_plays_after(s, peer.acks[s])) continue;
@@ -644,6 +687,7 @@ void session_send_inputs() {
             send_packet(i, p, false);
         }
     } else if (guest_state == GUEST_IN_GAME) {
+        stamp_packet(host_trip, p);
         if (net.own_slot > HOST_SLOT) {
             fill_block(p.blocks[0], net.own_slot, host_acks_of_own, slot_track(net.own_slot).contiguous, MAX_BLOCK_FRAMES);
             p.block_count = p.blocks[0].count > 0 ? 1 : 0;
@@ -653,10 +697,42 @@ void session_send_inputs() {
     transport_flush();
 }
 
+// The slowest way a key takes to reach this machine: from a guest to the
+// host, and from a guest through the host to another guest. A machine not
+// yet measured counts with ENet's own guess (which starts high).
+void session_update_window() {
+    int path_ms = 0;
+    if (is_host()) {
+        for (int i = 0; i < MAX_PEERS; i++)
+            if (peers[i].state == PEER_PLAYER)
+                path_ms = std::max(path_ms, round_trip_bound(peers[i].trip, transport_round_trip_ms(i)) / 2);
+    } else if (guest_state == GUEST_IN_GAME) {
+        int own = round_trip_bound(host_trip, transport_round_trip_ms(host_peer));
+        int other = 0;
+        for (int s = HOST_SLOT + 1; s < NET_SLOTS; s++)
+            if (s != net.own_slot && slot_plays(s, MAX_FRAME)) other = std::max(other, slot_trips[s] > 0 ? slot_trips[s] : own);
+        path_ms = (own + other) / 2;
+    }
+    net.window = prediction_window_for(path_ms);
+}
+
+// A guest hears only the host: when the host is quiet, or has stopped taking
+// this guest's keys, the hold-up is on the way to the host, whatever keys
+// are missing here.
+constexpr int QUIET_MS = 500;
+int session_waiting_for_slot() {
+    int slot = slot_holding_up(net.confirmed + 1);
+    if (is_host() || slot == HOST_SLOT) return slot;
+    int64_t now = clock_ms();
+    bool host_quiet = now - host_heard_ms > QUIET_MS;
+    bool keys_stuck = net.own_slot > HOST_SLOT && host_acks_of_own < net.confirmed + 1 && now - own_keys_acked_ms > QUIET_MS;
+    return host_quiet || keys_stuck ? HOST_SLOT : slot;
+}
+
 // Guests admitted with a seat of their own.
 int session_guests_joined() {
     int count = 0;
-    for (const Peer& p : peers) count += p.state == PEER_PLAYER && p.slot >= 0;
+    for (const Peer& p : peers) count += p.state == PEER_PLAYER && p.slot >= 0 && p.member;
     return count;
 }
 

@@ -36,6 +36,10 @@ static Packet sample(int kind) {
     p.newest_frame = 430;
     p.confirmed_frame = 425;
     for (int s = 0; s < NET_SLOTS; s++) p.acks[s] = 400 + s;
+    p.stamp = 0x01020304;
+    p.echo = 0xfffffff0;
+    p.echo_hold = 65535;
+    for (int s = 0; s < NET_SLOTS; s++) p.round_trips[s] = 100 * s;
     p.block_count = 2;
     p.blocks[0] = InputBlock{0, 426, 3, {0x0001, 0x0FFF, 0}, {3, 3, 4}};
     p.blocks[1] = InputBlock{2, 421, 2, {0x0080, 0x0002}, {}};
@@ -68,6 +72,8 @@ TEST(Packets, EveryKindReadsBackAsWritten) {
     EXPECT_EQ(input.blocks[0].event_seq[2], 4u);
     EXPECT_EQ(input.blocks[1].first, 421);
     EXPECT_EQ(input.acks[3], 403);
+    EXPECT_EQ(input.echo, 0xfffffff0u);
+    EXPECT_EQ(input.round_trips[3], 300);
     Packet welcome;
     bytes = bytes_of(sample(PACKET_WELCOME));
     ASSERT_TRUE(read_packet(bytes.data(), bytes.size(), welcome));
@@ -106,6 +112,7 @@ TEST(Packets, FieldsOutOfRangeAreRefused) {
         {"a frame past the limit", PACKET_INPUT, [](Packet& p) { p.acks[1] = MAX_FRAME + 1; }},
         {"confirmed past the newest", PACKET_INPUT, [](Packet& p) { p.confirmed_frame = 431; }},
         {"five blocks", PACKET_INPUT, [](Packet& p) { p.block_count = 5; }},
+        {"no stamp", PACKET_INPUT, [](Packet& p) { p.stamp = 0; }},
         {"the host's slot joining", PACKET_EVENT, [](Packet& p) { p.event.slot = 0; }},
         {"an event of no kind", PACKET_EVENT, [](Packet& p) { p.event.kind = 3; }},
         {"event number 0", PACKET_EVENT, [](Packet& p) { p.event.seq = 0; }},

@@ -109,6 +109,7 @@ std::vector<uint8_t> one_key(const Packet& welcome, int slot, int frame) {
     Packet p;
     p.kind = PACKET_INPUT;
     p.newest_frame = p.confirmed_frame = welcome.start_frame;
+    p.stamp = 1;
     p.block_count = 1;
     p.blocks[0] = InputBlock{slot, frame, 1, {0x0002}, {}};
     std::vector<uint8_t> bytes;

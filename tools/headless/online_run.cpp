@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-// Frames run and not yet confirmed: never more than the prediction window.
-constexpr int STASH = 64;
+// Frames run and not yet confirmed: never more than the widest prediction window.
+constexpr int STASH = 128;
 struct StashedFrame {
     int frame = 0;
     std::string line;
