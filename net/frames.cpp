@@ -276,6 +276,9 @@ void confirm_frames() {
         r.held_count = 0;
         if (confirmed_frame_hook) confirmed_frame_hook(frame);
         record_frame(frame, r);
+        int confirmed_scene;
+        memcpy(&confirmed_scene, r.state.data() + offsetof(ShellState, scene), sizeof confirmed_scene);
+        if (confirmed_scene == SCENE_MATCH || confirmed_scene == SCENE_PAUSE) net.match_begun = true;
         // events of confirmed frames are done with
         net.events.erase(std::remove_if(net.events.begin(), net.events.end(),
                                         [frame](const NetEvent& e) { return e.frame <= frame; }),
@@ -292,6 +295,7 @@ void start_frames(int start_frame) {
     }
     net.confirmed = net.current = start_frame;
     net.rerun_from = 0;
+    net.match_begun = false;
     FrameRecord& first = net.ring[start_frame % FRAME_RING];
     first.frame = start_frame;
     first.game_over = 0;

@@ -78,6 +78,7 @@ struct NetCore {
     int own_slot = NO_SLOT;          // -1 for a watcher
     bool in_game = false;            // running frames of the shared game
     bool ever_in_game = false;       // it got into the shared game (a refused guest never did)
+    bool match_begun = false;        // a frame of a match has been confirmed in the shared game
     bool finished = false;           // this machine's part in the online game is over
     int exit_status = 0;
     int confirmed = 0, current = 0;

@@ -407,10 +407,12 @@ static void host_check_peers() {
 // ---- a guest or watcher
 
 // A guest's end, with its line; before it was in the game (refused, no
-// answer) the phrase stays on the screen until the player has read it.
+// answer) the phrase stays on the screen until the player has read it. A
+// player keeps the record of a game that got as far as a match (a set-up
+// alone is not worth a file).
 static void guest_leaves_with(int phrase, const char* line, int status) {
     fprintf(stderr, "velmora: %s\n", line);
-    bool keep_record = phrase >= 0 && net.in_game && net.options.role != NET_WATCHER;
+    bool keep_record = phrase >= 0 && net.in_game && net.options.role != NET_WATCHER && net.match_begun;
     end_online_game(phrase, phrase == PHRASE_NO_ANSWER ? net.join_address.c_str() : "", keep_record, status);
 }
 
