@@ -194,6 +194,23 @@ static void count_pass(int run, int waiting_slot, bool held) {
     }
 }
 
+// A wait that lasts is told once on standard output too, with where it stands.
+constexpr int TELL_WAIT_MS = 500;
+static struct {
+    int slot;
+    int64_t since_ms;
+    bool told;
+} long_wait = {NO_SLOT, 0, false};
+
+static void tell_long_wait(int waiting_slot) {
+    if (waiting_slot != long_wait.slot) long_wait = {waiting_slot, clock_ms(), false};
+    if (waiting_slot == NO_SLOT || long_wait.told || clock_ms() - long_wait.since_ms < TELL_WAIT_MS) return;
+    long_wait.told = true;
+    printf("velmora: waiting for %s (frame %d; %d frames run ahead of it)\n", net_slot_name(waiting_slot),
+           net.confirmed + 1, net.current - net.confirmed);
+    fflush(stdout);
+}
+
 static void tell_stats() {
     if (stats.ran_ms <= 0) return;
     std::string longest;
@@ -248,6 +265,7 @@ static bool after_the_end() {
     tell_stats();
     stats = {};
     stats.waiting_slot = NO_SLOT;
+    long_wait = {NO_SLOT, 0, false};
     stop_frames();
     bool still_shared = net.in_game && net.options.role != NET_HOST;
     net.in_game = false;
@@ -375,6 +393,7 @@ static bool net_pass() {
     if (run == 0 && !net.finished && net.current >= net.confirmed + net.window) waiting_slot = session_waiting_for_slot();
     net.waiting_for = waiting_slot == NO_SLOT ? "" : net_slot_name(waiting_slot);
     count_pass(run, waiting_slot, held);
+    tell_long_wait(waiting_slot);
     if (net.finished) return after_the_end();
     present(run > 0);
     return true;
