@@ -77,6 +77,7 @@ int backend_read_keys(unsigned char* buf) {
     if (headless.online) {
         // online the keys are asked for by frame (tools/headless/online_run.cpp)
         memset(buf, 0, 256);
+        if (headless.online_keyboard) headless.online_keyboard(buf);
         return 0;
     }
     if (!headless.lockstep) {

@@ -2,6 +2,8 @@
 #include "online_support.h"
 #include <gtest/gtest.h>
 #include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -31,6 +33,18 @@ void start_machine(Machine& m, const std::vector<std::string>& args, const std::
                                      "--trace", m.trace};
     argv.insert(argv.end(), args.begin(), args.end());
     m.pid = start_program(argv, m.dir, env, m.log);
+}
+
+int start_fed_machine(Machine& m, const std::vector<std::string>& args) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> argv = {std::string(VELMORA_BINARY_DIR) + "/velmora-headless", "--dir", m.dir,
+                                     "--trace", m.trace};
+    argv.insert(argv.end(), args.begin(), args.end());
+    m.pid = start_program(argv, m.dir, {}, m.log, ends[0]);
+    close(ends[0]);
+    return ends[1];
 }
 
 int wait_machine(Machine& m, double seconds) {

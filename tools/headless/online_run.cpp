@@ -42,6 +42,31 @@ static void log_run() {
     fputc('\n', sound_log);
 }
 
+// For tests (VELMORA_TEST_TAPS=FRAME:EVERY:COUNT:KEY): once the shared game
+// is past FRAME, the keyboard holds KEY down for a single pass every EVERY
+// passes, COUNT times, as a player's quick taps reach a window whatever the
+// frames are doing; the machine's keys then come from this keyboard alone.
+static struct {
+    int after_frame = 0, every = 0, count = 0, key = 0;
+    int passes = 0, tapped = 0;
+} taps;
+
+static bool parse_taps(const char* text) {
+    char name[32] = "";
+    if (sscanf(text, "%d:%d:%d:%31s", &taps.after_frame, &taps.every, &taps.count, name) != 4 || taps.every < 1 ||
+        taps.count < 1)
+        return false;
+    taps.key = key_code_by_name(name);
+    return taps.key > 0;
+}
+
+static void tapping_keyboard(unsigned char* keys) {
+    if (frame_count <= taps.after_frame || taps.tapped == taps.count) return;
+    if (taps.passes++ % taps.every != 0) return;
+    keys[taps.key] = 1;
+    if (++taps.tapped == taps.count) fprintf(stderr, "velmora-headless: tapped %d times\n", taps.count);
+}
+
 static bool wants_shot(int frame) {
     for (const auto& shot : headless.shots)
         if (shot.first == frame) return true;
@@ -107,6 +132,11 @@ static bool keys_of_frame(int frame, unsigned char* keys) {
 }
 
 int run_online() {
+    const char* tap_spec = getenv("VELMORA_TEST_TAPS");
+    if (tap_spec && !parse_taps(tap_spec)) {
+        fprintf(stderr, "velmora-headless: VELMORA_TEST_TAPS is not FRAME:EVERY:COUNT:KEY\n");
+        return 2;
+    }
     std::string error;
     if (!net_start(headless.net, error)) {
         fprintf(stderr, "velmora-headless: %s\n", error.c_str());
@@ -115,6 +145,11 @@ int run_online() {
     after_frame_hook = keep_frame;
     confirmed_frame_hook = write_confirmed;
     local_keys_hook = keys_of_frame;
+    if (tap_spec) {
+        taps.passes = taps.tapped = 0;
+        headless.online_keyboard = tapping_keyboard;
+        local_keys_hook = nullptr;
+    }
     if (const char* flip = getenv("VELMORA_TEST_FLIP_FRAME")) net_test_flip_frame = atoi(flip);
     if (const char* path = getenv("VELMORA_TEST_SOUND_LOG")) {
         sound_log = fopen(path, "w");
@@ -125,6 +160,7 @@ int run_online() {
     after_frame_hook = nullptr;
     confirmed_frame_hook = nullptr;
     local_keys_hook = nullptr;
+    headless.online_keyboard = nullptr;
     sound_play_hook = nullptr;
     if (sound_log) fclose(sound_log);
     sound_log = nullptr;
