@@ -35,18 +35,29 @@ periodic() {   # FIRST LAST KEY:PERIOD...
 }
 { printf '270 DOWN\n280 RIGHT\n290 DOWN\n300 DOWN\n310 DOWN\n320 DOWN\n330 RIGHT\n340 Z\n360 Z\n'
   periodic 400 "$frames" Z:41 RIGHT:23 DOWN:37 LCTRL:97; } > "$work/host.keys"
-periodic 200 "$frames" Z:31 LEFT:19 DOWN:29 RCTRL:89 C:71 > "$work/guest.keys"
+# each guest walks left on a rhythm of its own, so a move is known to be its own
+left_period=(0 19 17 13)
+for g in 1 2 3; do
+    periodic 200 "$frames" Z:31 LEFT:${left_period[$g]} DOWN:29 RCTRL:89 C:71 > "$work/guest$g.keys"
+done
 
-# A guest's LEFT presses (alone on their frame) that moved the cursor in the
-# confirmed game, and how many of them moved it on that very frame as first shown.
-own_keys_on_time() {   # KEYS CONFIRMED_TRACE SHOWN_TRACE
-    awk 'function field(line, name,   at) { at = index(line, "\"" name "\":"); if (!at) return -1
+# A guest's LEFT presses (alone on their frame, and no other guest's LEFT on
+# it) that moved the cursor in the confirmed game, and how many of them moved
+# it on that very frame as first shown there.
+own_keys_on_time() {   # GUEST GUESTS CONFIRMED_TRACE SHOWN_TRACE
+    local g=$1 n=$2 others=()
+    for o in $(seq 1 "$n"); do [ "$o" = "$g" ] || others+=("$work/guest$o.keys"); done
+    awk -v own="$work/guest$g.keys" -v confirmed="$3" -v shown="$4" '
+        function field(line, name,   at) { at = index(line, "\"" name "\":"); if (!at) return -1
             return substr(line, at + length(name) + 3) + 0 }
-         FILENAME == ARGV[1] { if (NF == 2 && $2 == "LEFT") left[$1] = 1; next }
-         FILENAME == ARGV[2] { f = field($0, "frame"); col[f] = field($0, "cursor_col"); play[f] = field($0, "scene") == 10 && field($0, "match_phase") == 2; next }
-         { f = field($0, "frame"); shown = field($0, "cursor_col")
-           if ((f in left) && play[f - 1] && play[f] && col[f] == (col[f - 1] + 7) % 8) { acted++; if (shown == col[f]) on_time++ } }
-         END { printf "%d %d\n", on_time, acted }' "$@"
+        FILENAME == own { if (NF == 2 && $2 == "LEFT") left[$1] = 1; next }
+        FILENAME != confirmed && FILENAME != shown { if (/LEFT/) delete left[$1]; next }
+        FILENAME == confirmed { f = field($0, "frame"); col[f] = field($0, "cursor_col")
+                                play[f] = field($0, "scene") == 10 && field($0, "match_phase") == 2; next }
+        { f = field($0, "frame")
+          if ((f in left) && play[f - 1] && play[f] && col[f] == (col[f - 1] + 7) % 8) {
+              acted++; if (field($0, "cursor_col") == col[f]) on_time++ } }
+        END { printf "%d %d\n", on_time, acted }' "$work/guest$g.keys" "${others[@]}" "$3" "$4"
 }
 
 run_case() {   # MACHINES DELAY_MS
@@ -65,7 +76,7 @@ run_case() {   # MACHINES DELAY_MS
         local relay=""
         until relay=$(grep -o 'ready [0-9]*' "$dir/relay$g" | grep -o '[0-9]*$'); do sleep 0.05; done
         "$build/velmora-headless" --dir "$dir/$g" --join "127.0.0.1:$relay" --code BENCH1 --name "guest$g" \
-            --frames "$frames" --keys "$work/guest.keys" --trace "$dir/$g/trace" --shown-trace "$dir/$g/shown" \
+            --frames "$frames" --keys "$work/guest$g.keys" --trace "$dir/$g/trace" --shown-trace "$dir/$g/shown" \
             > "$dir/$g/log" 2>&1 &
         pids+=("$!")
         machines+=("$!")
@@ -79,7 +90,7 @@ run_case() {   # MACHINES DELAY_MS
         END { printf "%8d %10d %12.1f %11.2f %14d", n, d, min, worst, longest }' "$dir"/*/log
     local on_time=0 acted=0
     for g in $(seq 1 $guests); do
-        read -r t a < <(own_keys_on_time "$work/guest.keys" "$dir/$g/trace" "$dir/$g/shown")
+        read -r t a < <(own_keys_on_time "$g" "$guests" "$dir/$g/trace" "$dir/$g/shown")
         on_time=$((on_time + t)) acted=$((acted + a))
     done
     printf " %12s\n" "$on_time/$acted"
