@@ -7,6 +7,7 @@
 #include "shell/game_state.h"
 #include "shell/replay.h"
 #include "shell/shell_state.h"
+#include "match/rules/match_model.h"
 #include "platform/platform.h"
 #include "platform/sound_log.h"
 #include <algorithm>
@@ -152,6 +153,13 @@ void install_frame_hooks(bool on) {
     defer_hook = on ? on_deferred : nullptr;
 }
 
+// A fault, for the tests.
+static void flip_a_bit_for_tests() {
+    if (net_test_flip_part == FLIP_TURN_CLOCK) turn_clock ^= 1 << 4;
+    else if (net_test_flip_part == FLIP_RANDOM) random_state.words[300] ^= 1u << 9;
+    else save_data[15] ^= 1;
+}
+
 static void run_frame(int frame, bool first_run) {
     FrameRecord& r = net.ring[frame % FRAME_RING];
     FrameInput input{};
@@ -168,7 +176,7 @@ static void run_frame(int frame, bool first_run) {
     running_first = first_run;
     sounds_started_clear();
     step_online_frame(input);
-    if (frame == net_test_flip_frame) save_data[15] ^= 1;   // a fault, for the tests
+    if (frame == net_test_flip_frame) flip_a_bit_for_tests();
     running = nullptr;
     r.game_over = online_state.game_over;
     r.left_slot = online_state.left_slot;

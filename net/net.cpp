@@ -24,7 +24,7 @@
 
 void (*confirmed_frame_hook)(int frame) = nullptr;
 bool (*local_keys_hook)(int frame, unsigned char* keys) = nullptr;
-int net_test_flip_frame = 0;
+int net_test_flip_frame = 0, net_test_flip_part = FLIP_SAVE_DATA;
 
 constexpr int MESSAGE_FRAMES = 360;      // six seconds a line stays on the screen
 constexpr int STATS_SETTLE_FRAMES = 120; // the first frames of a machine's shared game (its joining) are not counted

@@ -54,8 +54,10 @@ extern void (*confirmed_frame_hook)(int frame);
 // lockstep line) instead of the keyboard; false ends the run.
 extern bool (*local_keys_hook)(int frame, unsigned char* keys);
 // For tests: a frame on which this machine flips one bit of its own state
-// (every time it runs that frame), as a fault would; 0 never.
-extern int net_test_flip_frame;
+// (every time it runs that frame), as a fault would; 0 never. The bit is in
+// the save data, the turn clock or the random generator.
+enum NetTestFlipPart { FLIP_SAVE_DATA, FLIP_TURN_CLOCK, FLIP_RANDOM };
+extern int net_test_flip_frame, net_test_flip_part;
 
 // What the screen shows of the online game (net/online_view.cpp).
 struct NetView {

@@ -151,6 +151,8 @@ int run_online() {
         local_keys_hook = nullptr;
     }
     if (const char* flip = getenv("VELMORA_TEST_FLIP_FRAME")) net_test_flip_frame = atoi(flip);
+    if (const char* part = getenv("VELMORA_TEST_FLIP_PART"))
+        net_test_flip_part = strcmp(part, "clock") == 0 ? FLIP_TURN_CLOCK : strcmp(part, "random") == 0 ? FLIP_RANDOM : FLIP_SAVE_DATA;
     if (const char* path = getenv("VELMORA_TEST_SOUND_LOG")) {
         sound_log = fopen(path, "w");
         sound_play_hook = log_play;
