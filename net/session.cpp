@@ -691,7 +691,11 @@ void session_send_inputs() {
     } else if (guest_state == GUEST_IN_GAME) {
         stamp_packet(host_trip, p);
         if (net.own_slot > HOST_SLOT) {
-            fill_block(p.blocks[0], net.own_slot, host_acks_of_own, slot_track(net.own_slot).contiguous, MAX_BLOCK_FRAMES);
+            // its own keys of the frames it has run: before its seat's first
+            // frame is decided, every later frame counts as known (and empty),
+            // and keys sent that far ahead would read as hostile
+            int upto = std::min(slot_track(net.own_slot).contiguous, net.current);
+            fill_block(p.blocks[0], net.own_slot, host_acks_of_own, upto, MAX_BLOCK_FRAMES);
             p.block_count = p.blocks[0].count > 0 ? 1 : 0;
         }
         send_packet(host_peer, p, false);
