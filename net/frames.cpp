@@ -7,6 +7,7 @@
 #include "shell/game_state.h"
 #include "shell/replay.h"
 #include "shell/shell_state.h"
+#include "match/rules/match_model.h"
 #include "platform/platform.h"
 #include "platform/sound_log.h"
 #include <algorithm>
@@ -152,6 +153,13 @@ void install_frame_hooks(bool on) {
     defer_hook = on ? on_deferred : nullptr;
 }
 
+// A fault, for the tests.
+static void flip_a_bit_for_tests() {
+    if (net_test_flip_part == FLIP_TURN_CLOCK) turn_clock ^= 1 << 4;
+    else if (net_test_flip_part == FLIP_RANDOM) random_state.words[300] ^= 1u << 9;
+    else save_data[15] ^= 1;
+}
+
 static void run_frame(int frame, bool first_run) {
     FrameRecord& r = net.ring[frame % FRAME_RING];
     FrameInput input{};
@@ -168,10 +176,11 @@ static void run_frame(int frame, bool first_run) {
     running_first = first_run;
     sounds_started_clear();
     step_online_frame(input);
-    if (frame == net_test_flip_frame) save_data[15] ^= 1;   // a fault, for the tests
+    if (frame == net_test_flip_frame) flip_a_bit_for_tests();
     running = nullptr;
     r.game_over = online_state.game_over;
     r.left_slot = online_state.left_slot;
+    r.time_up_slot = online_time_up_slot;
     for (int s = 0; s < NET_SLOTS; s++) r.member[s] = online_state.member[s];
     if (after_frame_hook) after_frame_hook();
     save_game_state(r.state.data());
@@ -192,7 +201,18 @@ void run_new_frame(uint16_t own_keys, bool drawn) {
     net.current = frame;
 }
 
-bool may_run_new_frame() { return net.current == net.confirmed || !ends_shared_game(net.ring[net.current % FRAME_RING]); }
+// When another machine's turn clock runs out, the next frame places its stone
+// where its cursor stood: a cursor guessed from keys not yet known would show
+// a stone on the wrong cell (and its sound) for a frame or two. So nothing
+// runs past that frame until its keys are known.
+static bool waits_for_time_up(const FrameRecord& r) {
+    return r.time_up_slot != NO_SLOT && r.time_up_slot != net.own_slot;
+}
+
+bool may_run_new_frame() {
+    const FrameRecord& last = net.ring[net.current % FRAME_RING];
+    return net.current == net.confirmed || (!ends_shared_game(last) && !waits_for_time_up(last));
+}
 
 // The first frame whose keys, as now known, differ from what it ran with.
 // (Every machine's keys go into the state, if only as its last keys: a
@@ -264,6 +284,9 @@ void confirm_frames() {
         r.held_count = 0;
         if (confirmed_frame_hook) confirmed_frame_hook(frame);
         record_frame(frame, r);
+        int confirmed_scene;
+        memcpy(&confirmed_scene, r.state.data() + offsetof(ShellState, scene), sizeof confirmed_scene);
+        if (confirmed_scene == SCENE_MATCH || confirmed_scene == SCENE_PAUSE) net.match_begun = true;
         // events of confirmed frames are done with
         net.events.erase(std::remove_if(net.events.begin(), net.events.end(),
                                         [frame](const NetEvent& e) { return e.frame <= frame; }),
@@ -280,10 +303,12 @@ void start_frames(int start_frame) {
     }
     net.confirmed = net.current = start_frame;
     net.rerun_from = 0;
+    net.match_begun = false;
     FrameRecord& first = net.ring[start_frame % FRAME_RING];
     first.frame = start_frame;
     first.game_over = 0;
     first.left_slot = NO_SLOT;
+    first.time_up_slot = NO_SLOT;
     for (int s = 0; s < NET_SLOTS; s++) first.member[s] = online_state.member[s];
     save_game_state(first.state.data());
     for (int s = 0; s < NET_SLOTS; s++) {

@@ -4,6 +4,7 @@
 // and what the screen shows about the other machines.
 #include "net/join_code.h"
 #include "net/lan.h"
+#include "net/name_folding.h"
 #include "net/net_internal.h"
 #include "net/online_view.h"
 #include "net/transport.h"
@@ -27,11 +28,12 @@ void (*confirmed_frame_hook)(int frame) = nullptr;
 void (*net_stage_hook)(int stage) = nullptr;
 NetOptions scene_net_options;
 bool (*local_keys_hook)(int frame, unsigned char* keys) = nullptr;
-int net_test_flip_frame = 0;
+int net_test_flip_frame = 0, net_test_flip_part = FLIP_SAVE_DATA;
 
 constexpr int MESSAGE_FRAMES = 360;      // six seconds a line stays on the screen
-constexpr int CATCH_UP_FRAMES = 3;       // at most this many frames in one pass when behind
+constexpr int STATS_SETTLE_FRAMES = 120; // the first frames of a machine's shared game (its joining) are not counted
 constexpr int WATCHER_CATCH_UP = 8;      // a watcher, which waits for nobody, more
+constexpr int GUEST_CATCH_UP = 8;        // a guest far behind the host (one just let in) runs up to this many a pass
 constexpr int WATCHER_LAG = 60;          // unpaced, the host runs at most this far ahead of its watchers
 
 static uint64_t data_hash;
@@ -39,6 +41,7 @@ static bool frames_started;
 static int passes;
 static bool give_up_asked;       // Esc in the scene while joining
 static NetEnd last_end{-1, "", false};  // why the last game from the scene ended, for the scene
+static unsigned char taps_in_waits[256];   // keys down during passes that ran no frame
 
 uint64_t data_set_hash_value() { return data_hash; }
 
@@ -80,7 +83,8 @@ bool parse_join_code(const std::string& text, std::string& code) {
 
 std::string clean_player_name(const std::string& text) {
     char name[NAME_BYTES + 1];
-    clean_name(text.data(), text.size(), name);
+    std::string folded = fold_to_ascii(text);
+    clean_name(folded.data(), folded.size(), name);
     return name[0] ? name : "player";
 }
 
@@ -169,6 +173,70 @@ void end_online_game(int phrase, const char* name, bool keep_record, int status)
     net.finished = true;
 }
 
+// How the shared game ran here, told in one line at the end: the time it ran,
+// the share of it spent waiting for other machines' keys and the longest
+// wait for each machine (a host holding its set-up for --wait-for counts neither).
+static struct {
+    int settle_frames;
+    int64_t last_pass_ms, ran_ms, waited_ms, wait_ms;
+    int waiting_slot;
+    int64_t longest_ms[NET_SLOTS];
+    long frames;
+} stats;
+
+static void count_pass(int run, int waiting_slot, bool held) {
+    int64_t now = clock_ms();
+    int64_t span = stats.last_pass_ms > 0 ? now - stats.last_pass_ms : 0;
+    stats.last_pass_ms = now;
+    if (stats.settle_frames < STATS_SETTLE_FRAMES) {
+        stats.settle_frames += run;
+        return;
+    }
+    if (held) return;
+    stats.ran_ms += span;
+    stats.frames += run;
+    if (waiting_slot != NO_SLOT) {
+        if (waiting_slot != stats.waiting_slot) stats.wait_ms = 0;
+        stats.waiting_slot = waiting_slot;
+        stats.waited_ms += span;
+        stats.wait_ms += span;
+        stats.longest_ms[waiting_slot] = std::max(stats.longest_ms[waiting_slot], stats.wait_ms);
+    } else if (run > 0) {
+        stats.wait_ms = 0;
+        stats.waiting_slot = NO_SLOT;
+    }
+}
+
+// A wait that lasts is told once on standard output too, with where it stands.
+constexpr int TELL_WAIT_MS = 500;
+static struct {
+    int slot;
+    int64_t since_ms;
+    bool told;
+} long_wait = {NO_SLOT, 0, false};
+
+static void tell_long_wait(int waiting_slot) {
+    if (waiting_slot != long_wait.slot) long_wait = {waiting_slot, clock_ms(), false};
+    if (waiting_slot == NO_SLOT || long_wait.told || clock_ms() - long_wait.since_ms < TELL_WAIT_MS) return;
+    long_wait.told = true;
+    printf("velmora: waiting for %s (frame %d; %d frames run ahead of it)\n", net_slot_name(waiting_slot),
+           net.confirmed + 1, net.current - net.confirmed);
+    fflush(stdout);
+}
+
+static void tell_stats() {
+    if (stats.ran_ms <= 0) return;
+    std::string longest;
+    for (int s = 0; s < NET_SLOTS; s++)
+        if (s != net.own_slot && net_slot_name(s)[0])
+            longest += std::string(longest.empty() ? "" : ", ") + net_slot_name(s) + " " + std::to_string(stats.longest_ms[s]) + " ms";
+    printf("velmora: online: %ld frames in %.1f s (%.1f frames/s); waited for other machines %.1f %% of the time; "
+           "longest waits: %s\n",
+           stats.frames, stats.ran_ms / 1000.0, stats.frames * 1000.0 / stats.ran_ms, stats.waited_ms * 100.0 / stats.ran_ms,
+           longest.empty() ? "none" : longest.c_str());
+    fflush(stdout);
+}
+
 // ---- the pass
 
 static bool alt_f4(const unsigned char* keys) { return (keys[0x38] || keys[0xB8]) && keys[0x3E]; }
@@ -181,9 +249,36 @@ static void present(bool new_frame) {
     else if (!show_waiting_screen()) session_wait(2);   // off-screen: wait for a packet rather than spin
 }
 
+// The window after a refusal: the reason until Z, X or Esc goes down.
+static unsigned char keys_before[256];
+static bool reason_pass() {
+    unsigned char keyboard[256];
+    if (read_key_states(keyboard) == -1 || alt_f4(keyboard)) return false;
+    bool go_on = false;
+    for (int key : {0x2C, 0x2D, 0x01}) go_on = go_on || (keyboard[key] && !keys_before[key]);
+    memcpy(keys_before, keyboard, sizeof keys_before);
+    if (go_on) {
+        net.message = -1;
+        net.message_frames = 0;
+        frame_pass_hook = nullptr;
+        // the key that went on is held, not pressed, for the Title
+        for (int k = 0; k < 256; k++) key_hold[k] = keyboard[k] ? 2 : 0;
+        return true;
+    }
+    net.message_frames = MESSAGE_FRAMES;
+    restore_screen();
+    draw_online_view();
+    if (!show_waiting_screen()) flip_screen();
+    return true;
+}
+
 // Leaving the online game: the window plays on offline (a guest on its own
 // save data, from its Title); the runner ends its run.
 static bool after_the_end() {
+    tell_stats();
+    stats = {};
+    stats.waiting_slot = NO_SLOT;
+    long_wait = {NO_SLOT, 0, false};
     stop_frames();
     bool still_shared = net.in_game && net.options.role != NET_HOST;
     net.in_game = false;
@@ -202,8 +297,12 @@ static bool after_the_end() {
         if (net_stage_hook) net_stage_hook(NET_STAGE_ENDED);
         return true;
     }
-    // refused, or no host: there was never a game to go on from
-    if (!net.ever_in_game) return false;
+    // refused, or no host: the reason stays on the screen until the player
+    // has read it, then the game plays on offline from its Title
+    if (!net.ever_in_game) {
+        frame_pass_hook = reason_pass;
+        return true;
+    }
     if (still_shared) leave_online_state(SCENE_TITLE);
     else if (online_game()) leave_online_state(SCENE_TITLE);
     return true;
@@ -243,8 +342,10 @@ static bool local_pass() {
     return true;
 }
 
-// How many new frames this pass runs: 0 waits.
-static int frames_to_run() {
+// How many new frames this pass runs: 0 waits. `held`: the host holds its
+// set-up for guests still to come.
+static int frames_to_run(bool& held) {
+    held = false;
     int next = net.current + 1;
     if (!may_run_new_frame()) return 0;
     if (net.options.stop_after_frame > 0 && next > net.options.stop_after_frame) return 0;
@@ -260,10 +361,12 @@ static int frames_to_run() {
     // however long their way to the host takes; once, so a guest that leaves
     // later does not stop the game
     if (net.options.role == NET_HOST && scene != SCENE_LOADING && net.options.wait_for_guests > 0) {
+        held = true;
         if (session_guests_joined() < net.options.wait_for_guests) return 0;
+        held = false;
         net.options.wait_for_guests = 0;
     }
-    if (next > net.confirmed + PREDICTION_WINDOW) return 0;
+    if (next > net.confirmed + net.window) return 0;
     // unpaced, the host goes no faster than its slowest watcher either (paced, a
     // watcher keeps up or is put out when the keys it needs are gone)
     if (!net.options.paced && net.options.role == NET_HOST && next > session_slowest_watcher() + WATCHER_LAG) return 0;
@@ -271,7 +374,9 @@ static int frames_to_run() {
     // a guest keeps in step with the host: a little slower when ahead, a frame more when behind
     int ahead = net.current - session_host_frame_now();
     if (ahead > 2) return passes % 4 == 0 ? 0 : 1;
-    if (ahead < -3) return std::min(2, net.confirmed + PREDICTION_WINDOW - net.current);
+    // far behind, as a guest just let in is: catch up at once, so that its keys
+    // are on their way before the others need them
+    if (ahead < -3) return std::max(0, std::min({GUEST_CATCH_UP, -ahead, net.confirmed + net.window - net.current}));
     return 1;
 }
 
@@ -312,10 +417,17 @@ static bool net_pass() {
     }
     if (net.finished) return after_the_end();
 
-    int run = frames_to_run();
+    session_update_window();
+    bool held = false;
+    int run = frames_to_run(held);
+    // a key tapped while the frames waited counts on the next frame run
+    unsigned char with_taps[256];
+    for (int k = 0; k < 256; k++) with_taps[k] = keyboard[k] | taps_in_waits[k];
+    if (run == 0) memcpy(taps_in_waits, with_taps, sizeof taps_in_waits);
+    else memset(taps_in_waits, 0, sizeof taps_in_waits);
     for (int k = 0; k < run && !net.finished; k++) {
         uint16_t keys = 0;
-        if (!own_keys(net.current + 1, keyboard, keys)) {
+        if (!own_keys(net.current + 1, k == 0 ? with_taps : keyboard, keys)) {
             session_say_goodbye(GOODBYE_LEAVING);
             net.finished = true;
             break;
@@ -324,9 +436,11 @@ static bool net_pass() {
         confirm_frames();
     }
     session_send_inputs();
-    net.waiting_for = "";
-    if (run == 0 && !net.finished && net.current >= net.confirmed + PREDICTION_WINDOW)
-        net.waiting_for = net_slot_name(slot_holding_up(net.confirmed + 1));
+    int waiting_slot = NO_SLOT;
+    if (run == 0 && !net.finished && net.current >= net.confirmed + net.window) waiting_slot = session_waiting_for_slot();
+    net.waiting_for = waiting_slot == NO_SLOT ? "" : net_slot_name(waiting_slot);
+    count_pass(run, waiting_slot, held);
+    tell_long_wait(waiting_slot);
     if (net.finished) return after_the_end();
     present(run > 0);
     return true;
@@ -348,6 +462,8 @@ bool net_start(const NetOptions& options, std::string& error) {
         net.code = options.code;
     }
     unsigned long long hash = 0;
+    // an installed game has data.dat alone: read it as the game will
+    switch_on_data_archive();
     std::vector<const char*> paths = data_set_paths();
     if (!hash_data_files(paths.data(), (int)paths.size(), hash)) {
         error = "no data set to play online with (data.dat or data/)";
@@ -394,6 +510,10 @@ bool net_start(const NetOptions& options, std::string& error) {
     }
     frames_started = false;
     passes = 0;
+    memset(keys_before, 0xff, sizeof keys_before);   // a key already down does not count
+    stats = {};
+    stats.waiting_slot = NO_SLOT;
+    memset(taps_in_waits, 0, sizeof taps_in_waits);
     frame_pass_hook = net_pass;
     frame_overlay_hook = draw_online_view;
     return true;
@@ -467,6 +587,7 @@ const char* net_slot_name(int slot) { return slot >= 0 && slot < NET_SLOTS ? net
 
 NetView net_view() {
     NetView v{};
+    v.paused_by = "";
     bool active = frame_pass_hook == net_pass;
     v.online = active && net.in_game;
     v.joining = active && !net.in_game && scene != SCENE_LOADING;
@@ -478,6 +599,12 @@ NetView net_view() {
     v.waiting_for = v.online ? net.waiting_for : "";
     v.message = net.message_frames > 0 ? net.message : -1;
     v.message_name = net.message_name;
+    v.reason_shown = frame_pass_hook == reason_pass;
+    if (v.online && scene == SCENE_PAUSE) {
+        v.paused_by = net_slot_name(online_state.pause_owner >= 0 ? online_state.pause_owner : HOST_SLOT);
+        v.host_may_resume = v.host && online_state.pause_owner != HOST_SLOT &&
+                            online_state.pause_frames >= HOST_RESUMES_AFTER;
+    }
     v.address = net.join_address.c_str();
     return v;
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 constexpr int DEFAULT_PORT = 7849;
-constexpr int PREDICTION_WINDOW = 10;   // frames a machine may run past the last confirmed one
+constexpr int PREDICTION_WINDOW = 10;   // frames a machine may run past the last confirmed one, at least
 constexpr int MAX_WATCHERS = 8;
 
 enum NetRole { NET_OFFLINE, NET_HOST, NET_GUEST, NET_WATCHER };
@@ -92,8 +92,10 @@ extern void (*confirmed_frame_hook)(int frame);
 // lockstep line) instead of the keyboard; false ends the run.
 extern bool (*local_keys_hook)(int frame, unsigned char* keys);
 // For tests: a frame on which this machine flips one bit of its own state
-// (every time it runs that frame), as a fault would; 0 never.
-extern int net_test_flip_frame;
+// (every time it runs that frame), as a fault would; 0 never. The bit is in
+// the save data, the turn clock or the random generator.
+enum NetTestFlipPart { FLIP_SAVE_DATA, FLIP_TURN_CLOCK, FLIP_RANDOM };
+extern int net_test_flip_frame, net_test_flip_part;
 
 // What the screen shows of the online game (net/online_view.cpp).
 struct NetView {
@@ -108,6 +110,9 @@ struct NetView {
     const char* message_name;     // the name in it
     const char* address;          // the host's address as joined, for a joiner
     bool from_scene;              // started from the online scene, which shows the joining itself
+    const char* paused_by;        // in a paused match, the name of the machine that paused it
+    bool host_may_resume;         // the host, in another machine's long pause: its Z resumes
+    bool reason_shown;            // refused (or no answer): the reason waits for a key
 };
 NetView net_view();
 // One frame of the message's time on the screen has passed.
@@ -118,5 +123,8 @@ const char* net_slot_name(int slot);
 // The phrases the screen shows, cells of the `online` sheet.
 enum OnlinePhrase {
     PHRASE_JOIN_AT, PHRASE_WITH_CODE, PHRASE_WAITING_FOR, PHRASE_HAS_JOINED, PHRASE_HAS_LEFT,
-    PHRASE_HOST_LEFT, PHRASE_HOST_ENDED, PHRASE_DESYNC, PHRASE_JOINING, PHRASE_WATCHING, PHRASE_COUNT
+    PHRASE_HOST_LEFT, PHRASE_HOST_ENDED, PHRASE_DESYNC, PHRASE_JOINING, PHRASE_WATCHING,
+    PHRASE_PAUSED_BY, PHRASE_HOST_MAY_RESUME,
+    PHRASE_REFUSED_WRONG_CODE,   // then one a refusal reason, in RefuseReason's order
+    PHRASE_NO_ANSWER = PHRASE_REFUSED_WRONG_CODE + 7, PHRASE_PUT_OUT, PHRASE_ON_TO_TITLE, PHRASE_COUNT
 };

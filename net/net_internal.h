@@ -13,7 +13,9 @@
 
 constexpr int INPUT_RING = 256;          // frames of keys kept per machine
 constexpr int MAX_AHEAD = 96;            // keys for frames further past the confirmed one are hostile
-constexpr int FRAME_RING = 16;           // frames run but not confirmed (more than the window)
+constexpr int MAX_PREDICTION_WINDOW = 48;  // past keys ~700 ms on their way, a machine waits instead
+constexpr int WINDOW_MARGIN = 8;         // frames for the rhythm of sending, forwarding and reading keys, and a busy machine
+constexpr int FRAME_RING = 64;           // frames run but not confirmed (more than the widest window)
 constexpr int JOIN_LEAD = 20;            // a newcomer's seat comes this many frames after the host's now
 constexpr int HASH_PERIOD = 60;          // frames between state hashes
 constexpr int SILENT_MS = 5000;          // a machine not heard from this long has left
@@ -23,6 +25,22 @@ constexpr int MAX_SPANS = 4;
 struct Span {
     int from, until;   // inclusive; until = MAX_FRAME while it stays
 };
+
+// A round trip to one machine, measured on our own input packets.
+struct RoundTrip {
+    uint32_t their_stamp = 0;        // the last stamp heard from it (0 none), and when
+    int64_t their_stamp_ms = 0;
+    int smoothed_ms = -1, spread_ms = 0;   // -1: nothing measured yet
+};
+// round_trip.cpp
+void stamp_packet(const RoundTrip& trip, Packet& packet);     // an input packet's stamp and echo
+void note_round_trip(RoundTrip& trip, const Packet& packet);  // from an input packet heard
+// A round trip few are longer than (the smoothed one and twice its spread),
+// `fallback_ms` before anything is measured.
+int round_trip_bound(const RoundTrip& trip, int fallback_ms);
+// The frames a machine may run past the last confirmed one when the slowest
+// keys take `path_ms` to reach it: never fewer than PREDICTION_WINDOW.
+int prediction_window_for(int path_ms);
 
 // One machine's keys as this machine knows them.
 struct SlotTrack {
@@ -51,6 +69,7 @@ struct FrameRecord {
     HeldCall held[MAX_FRAME_HELD];
     int held_count;
     int game_over, left_slot, member[NET_SLOTS];
+    int time_up_slot;                // the machine whose turn clock ran out on it (online_time_up_slot)
     std::vector<unsigned char> state;   // after the frame; sized once
 };
 
@@ -59,10 +78,12 @@ struct NetCore {
     int own_slot = NO_SLOT;          // -1 for a watcher
     bool in_game = false;            // running frames of the shared game
     bool ever_in_game = false;       // it got into the shared game (a refused guest never did)
+    bool match_begun = false;        // a frame of a match has been confirmed in the shared game
     bool finished = false;           // this machine's part in the online game is over
     int exit_status = 0;
     int confirmed = 0, current = 0;
     int rerun_from = 0;              // 0: nothing to run again
+    int window = PREDICTION_WINDOW;  // frames it may run past the confirmed one now
     SlotTrack slots[NET_SLOTS];
     std::vector<NetEvent> events;    // by seq, frames not yet confirmed
     uint32_t events_received = 0;    // every event up to this seq is here
@@ -116,6 +137,10 @@ bool session_waiting_to_join();
 void session_wait(int ms);
 int session_slowest_watcher();
 int session_guests_joined();
+// The window that covers the measured round trips (set into net.window).
+void session_update_window();
+// The slot the frames wait for, as far as this machine can tell.
+int session_waiting_for_slot();
 
 // net.cpp
 uint64_t data_set_hash_value();

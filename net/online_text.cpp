@@ -26,6 +26,7 @@ bool load_online_sheets() {
 }
 
 int online_phrase_picture(int phrase) { return phrase >= 0 && phrase < PHRASE_COUNT ? phrases[phrase] : -1; }
+int online_glyph_picture(int c) { return c >= 32 && c <= 126 ? glyphs[c - 32] : -1; }
 int online_menu_picture(int word) { return word >= 0 && word < WORD_COUNT ? menu_words[word] : -1; }
 
 size_t utf8_character_at(const std::string& text, size_t at) {

@@ -26,6 +26,7 @@ enum OnlineMenuWord {
 bool load_online_sheets();
 int online_phrase_picture(int phrase);    // a cell of the online sheet
 int online_menu_picture(int word);        // a cell of the onlinemenu sheet
+int online_glyph_picture(int c);          // printable ASCII's letter, -1 for any other
 // A line of text in glyphs, 10 pixels a character; `x` is its left end, or
 // its right end when `right_aligned`. A letter beyond ASCII shows as '?'.
 void draw_text(int x, int y, const char* text, bool right_aligned);

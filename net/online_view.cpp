@@ -13,8 +13,10 @@
 #include "platform/platform.h"
 #include <cstring>
 
-// Under each seat's stone in the set-up (the set-up's seat places).
+// Under each seat's stone in the set-up (the set-up's seat places), within
+// its card: a longer name is drawn smaller.
 constexpr int NAME_PLACE[4][2] = {{60, 210}, {580, 210}, {60, 420}, {580, 420}};
+constexpr int NAME_MOST_W = 100;
 
 // A phrase followed by a value ("waiting for" NAME): the phrase ends at x,
 // the value starts just after it.
@@ -39,20 +41,42 @@ static void draw_message(const NetView& view) {
         draw_picture(320 - PHRASE_W / 2, 6, online_phrase_picture(view.message), 1);
 }
 
-static void draw_setup_names() {
-    int n = seats_in_play();
-    for (int s = 0; s < n && s < 4; s++) {
-        const char* name = net_slot_name(seat_owner_of(s));
-        draw_text(NAME_PLACE[s][0] - GLYPH_W * (int)strlen(name) / 2, NAME_PLACE[s][1], name, false);
+// A line centred on x, shrunk to at most `most_w` pixels wide.
+static void draw_text_within(int x, int y, const char* text, int most_w) {
+    int length = (int)strlen(text);
+    double scale = GLYPH_W * length > most_w ? (double)most_w / (GLYPH_W * length) : 1.0;
+    double left = x - GLYPH_W * length * scale / 2;
+    for (int i = 0; i < length; i++) {
+        unsigned char c = (unsigned char)text[i];
+        if (c < 32 || c > 126) continue;
+        double centre = left + (i + 0.5) * GLYPH_W * scale;
+        draw_picture_rotated((int)centre, y + GLYPH_H / 2, GLYPH_W / 2, GLYPH_H / 2, scale, 0, online_glyph_picture(c), 1, 0);
     }
 }
 
+static void draw_setup_names() {
+    int n = seats_in_play();
+    for (int s = 0; s < n && s < 4; s++)
+        draw_text_within(NAME_PLACE[s][0], NAME_PLACE[s][1], net_slot_name(seat_owner_of(s)), NAME_MOST_W);
+}
+
+// The talk window's darkening across the middle, for a line that holds the game.
+static void darken_band() {
+    set_draw_blend(BLEND_MULTIPLY, 255);
+    draw_picture_rotated(320, 240, 200, 50, 1.0, 0, pic.window, 0, 0);
+    set_draw_blend(BLEND_ALPHA, 255);
+}
+
 void draw_online_view() {
-    NetView view = net_view();
+    draw_online_lines();
     net_tick_message();
+}
+
+void draw_online_lines() {
+    NetView view = net_view();
     // the online scene says itself that it is joining
     bool joining = view.joining && !view.from_scene;
-    bool anything = view.online || joining || view.message >= 0;
+    bool anything = view.online || joining || view.message >= 0 || view.reason_shown;
     if (!anything || !load_online_sheets()) return;
     keep_draw_state();
     set_draw_blend(BLEND_ALPHA, 255);
@@ -61,17 +85,29 @@ void draw_online_view() {
     if (view.online && scene == SCENE_FREE_BATTLE && online_game()) {
         draw_setup_names();
         if (view.host) {
-            phrase_then_text(PHRASE_JOIN_AT, 250, 440, view.join_address);
-            phrase_then_text(PHRASE_WITH_CODE, 250, 460, view.join_code);
+            // in the panel's free space under its rows, clear of the frame's rules
+            phrase_then_text(PHRASE_JOIN_AT, 250, 282, view.join_address);
+            phrase_then_text(PHRASE_WITH_CODE, 250, 304, view.join_code);
         }
     }
     if (view.watching) draw_picture(320 - PHRASE_W / 2, 458, online_phrase_picture(PHRASE_WATCHING), 1);
+    if (view.paused_by[0]) {
+        // under the pause's two choices, on every machine's screen
+        phrase_then_text(PHRASE_PAUSED_BY, 330, 196, view.paused_by);
+        if (view.host_may_resume) draw_picture(320 - PHRASE_W / 2, 220, online_phrase_picture(PHRASE_HOST_MAY_RESUME), 1);
+    }
     if (view.waiting_for[0]) {
-        // over the talk window's darkening, as the talk's lines are
-        set_draw_blend(BLEND_MULTIPLY, 255);
-        draw_picture_rotated(320, 240, 200, 50, 1.0, 0, pic.window, 0, 0);
-        set_draw_blend(BLEND_ALPHA, 255);
+        darken_band();
         phrase_then_text(PHRASE_WAITING_FOR, 330, 230, view.waiting_for);
+    }
+    if (view.reason_shown && view.message >= 0) {
+        // why the game could not be joined, until the player goes on
+        darken_band();
+        if (view.message == PHRASE_NO_ANSWER) phrase_then_text(PHRASE_NO_ANSWER, 330, 220, view.message_name);
+        else draw_picture(320 - PHRASE_W / 2, 220, online_phrase_picture(view.message), 1);
+        draw_picture(320 - PHRASE_W / 2, 244, online_phrase_picture(PHRASE_ON_TO_TITLE), 1);
+        restore_draw_state();
+        return;
     }
     draw_message(view);
     restore_draw_state();

@@ -4,5 +4,8 @@
 // one line when a machine joins or leaves or the game ends.
 #pragma once
 
-// Drawn over the frame just before it is shown; leaves the draw state as it was.
+// Drawn over the frame just before it is shown; leaves the draw state as it
+// was. One frame of a message's time passes with each.
 void draw_online_view();
+// The same lines, the time standing still (for a picture of the frame).
+void draw_online_lines();

@@ -123,6 +123,11 @@ static void read_body(ByteReader& r, Packet& p) {
         p.newest_frame = read_frame(r);
         p.confirmed_frame = read_frame(r);
         for (int& ack : p.acks) ack = read_frame(r);
+        p.stamp = (uint32_t)read_uint(r, 4);
+        p.echo = (uint32_t)read_uint(r, 4);
+        p.echo_hold = read_ranged(r, 2, 0, 65535);
+        for (int& trip : p.round_trips) trip = read_ranged(r, 2, 0, 65535);
+        if (p.stamp == 0) r.ok = false;
         p.block_count = read_ranged(r, 1, 0, NET_SLOTS);
         for (int i = 0; i < p.block_count && r.ok; i++) {
             read_block(r, p.blocks[i]);
@@ -221,6 +226,10 @@ void write_packet(const Packet& p, std::vector<uint8_t>& out) {
         put(out, (uint32_t)p.newest_frame, 4);
         put(out, (uint32_t)p.confirmed_frame, 4);
         for (int ack : p.acks) put(out, (uint32_t)ack, 4);
+        put(out, p.stamp, 4);
+        put(out, p.echo, 4);
+        put(out, (uint64_t)p.echo_hold, 2);
+        for (int trip : p.round_trips) put(out, (uint64_t)trip, 2);
         // counts are written as given (a test may spoil them); only what the arrays hold is written
         put(out, (uint64_t)p.block_count, 1);
         for (int i = 0; i < p.block_count && i < NET_SLOTS; i++) {

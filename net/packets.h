@@ -11,7 +11,7 @@
 // Raised whenever a packet's layout changes. The first two bytes of every
 // packet (kind, version) and the whole of CHALLENGE and REFUSE never change,
 // so machines of other versions can still tell each other why they differ.
-constexpr int PROTOCOL_VERSION = 1;
+constexpr int PROTOCOL_VERSION = 2;
 
 enum PacketKind {
     PACKET_CHALLENGE = 1,   // host -> newcomer: a nonce to answer with the code
@@ -53,6 +53,10 @@ constexpr int MAX_BLOCK_FRAMES = 64;         // frames of one slot in one INPUT 
 constexpr int MAX_WELCOME_EVENTS = 32;
 constexpr int MAX_FRAME = 1 << 30;           // frames are counted far below this
 constexpr size_t MAX_STATE_BYTES = 1 << 20;  // the shared state is well under this
+// The largest packet of all (a welcome, with the state), and the largest a
+// host ever receives (an input packet at its fullest is under 2 KB).
+constexpr size_t LARGEST_PACKET = MAX_STATE_BYTES + 4096;
+constexpr size_t LARGEST_PACKET_TO_HOST = 4096;
 
 struct NetEvent {
     uint32_t seq;       // the host numbers its events from 1
@@ -102,6 +106,11 @@ struct Packet {
     int newest_frame = 0;
     int confirmed_frame = 0;
     int acks[NET_SLOTS] = {};   // per slot: the highest frame up to which the sender has every key
+    // round trips, measured by each pair on its own packets: the sender's
+    // clock (ms, never 0), the receiver's last stamp and how long it was held
+    uint32_t stamp = 0, echo = 0;
+    int echo_hold = 0;
+    int round_trips[NET_SLOTS] = {};   // host: what it measured of each slot's machine (ms, 0 unknown)
     int block_count = 0;
     InputBlock blocks[NET_SLOTS] = {};
     // EVENT

@@ -19,6 +19,7 @@
 constexpr int HELLO_WAIT_MS = 10000;     // a newcomer that says nothing this long is put out
 constexpr int CONNECT_WAIT_MS = 10000;   // a host that does not answer this long is not there
 constexpr int FINISH_WAIT_MS = 10000;    // the longest a machine waits for the others before leaving
+constexpr int CATCH_UP_WAIT_MS = 10000;  // a newcomer not caught up with the game after this long is put out
 
 enum PeerState { PEER_FREE, PEER_NEW, PEER_WAITING, PEER_PLAYER, PEER_WATCHER };
 
@@ -31,6 +32,9 @@ struct Peer {
     int acks[NET_SLOTS];
     int confirmed;
     NetCore::HashNote hashes[8];
+    RoundTrip trip;
+    bool member;        // a seated player whose join the host has decided (it plays from then on)
+    int64_t welcomed_ms;
 };
 static Peer peers[MAX_PEERS];
 
@@ -47,6 +51,9 @@ static int host_acks_of_own;
 static int64_t host_heard_ms, started_ms;
 static int host_newest_frame;
 static int64_t host_newest_ms;
+static RoundTrip host_trip;                 // a guest's round trip to its host
+static int slot_trips[NET_SLOTS];           // the host's measures of each slot's round trip (0 unknown)
+static int64_t own_keys_acked_ms;           // when the host last took more of this guest's keys
 static uint32_t events_issued;
 static std::vector<uint8_t> out_bytes;   // reused: no allocation once it has grown
 static int64_t finishing_since = -1;
@@ -76,28 +83,34 @@ static bool find_hash(const NetCore::HashNote* notes, int frame, uint64_t& hash)
 
 // ---- desync
 
-static void stop_on_desync(int frame) {
+// This machine's game went apart from the host's: it leaves the online game
+// with a line and keeps its record, so the fault can be replayed. The host's
+// game, and everyone else's, goes on.
+static void leave_on_desync(int frame, bool tell_host) {
     if (net.finished) return;
-    if (is_host()) {
-        Packet p;
-        p.kind = PACKET_DESYNC;
-        p.frame = frame;
-        for (int i = 0; i < MAX_PEERS; i++)
-            if (peers[i].state == PEER_PLAYER || peers[i].state == PEER_WATCHER) send_packet(i, p, true);
-    } else if (host_peer >= 0) {
+    if (tell_host && host_peer >= 0) {
         Packet p;
         p.kind = PACKET_DESYNC;
         p.frame = frame;
         send_packet(host_peer, p, true);
+        transport_flush();
     }
-    transport_flush();
-    fprintf(stderr, "velmora: the machines' games went apart at frame %d (desync): the match is stopped\n", frame);
+    fprintf(stderr, "velmora: this machine's game went apart from the host's at frame %d (desync): it leaves the online game\n",
+            frame);
     end_online_game(PHRASE_DESYNC, "", net.options.role != NET_WATCHER, 1);
 }
 
-static void compare_hash(int frame, uint64_t theirs) {
-    uint64_t mine;
-    if (find_hash(net.own_hashes, frame, mine) && mine != theirs) stop_on_desync(frame);
+static void put_out(int peer, const char* why);
+
+// The host never stops on a peer's word: a peer whose game went apart from
+// the host's is told so and put out (its seat to the computer).
+static void put_out_for_desync(int peer, int frame) {
+    Packet p;
+    p.kind = PACKET_DESYNC;
+    p.frame = frame;
+    send_packet(peer, p, true);
+    std::string why = "its game went apart from the host's at frame " + std::to_string(frame) + " (desync)";
+    put_out(peer, why.c_str());
 }
 
 // ---- the host
@@ -113,6 +126,9 @@ static const char* refuse_text(int reason) {
     default: return "a malformed greeting";
     }
 }
+
+// The line the screen shows for a refusal.
+static int refusal_phrase(int reason) { return (int)PHRASE_REFUSED_WRONG_CODE + reason - (int)REFUSE_WRONG_CODE; }
 
 static void refuse(int peer, int reason, const char* name) {
     Packet p;
@@ -140,7 +156,9 @@ static void put_out(int peer, const char* why) {
     bye.frame = net.current;
     send_packet(peer, bye, true);
     transport_flush();
-    transport_drop(peer);
+    // it leaves once what was sent before (a desync's word, the goodbye) has
+    // reached it: dropped at once, those would be lost on the way
+    transport_disconnect(peer);
     p.state = PEER_FREE;
 }
 
@@ -224,13 +242,30 @@ static bool host_may_admit() {
     return net.confirmed > 0 && net.ring[net.confirmed % FRAME_RING].state[offsetof(ShellState, scene)] != SCENE_LOADING;
 }
 
+// A newcomer with a seat plays from a frame the host decides once the
+// newcomer has the shared state and runs with the others: decided sooner,
+// the others would wait for keys of a machine still catching up. The lead
+// lets word of the join reach it before that frame.
+static void join_when_caught_up(int peer, const Packet& in) {
+    Peer& p = peers[peer];
+    int one_way = round_trip_bound(p.trip, transport_round_trip_ms(peer)) / 2;
+    int behind = net.current - in.newest_frame - (one_way * 60 + 999) / 1000;
+    if (p.member || p.trip.smoothed_ms < 0 || behind > 3) return;
+    p.member = true;
+    int lead = std::max(JOIN_LEAD, (one_way * 60 + 999) / 1000 + WINDOW_MARGIN);
+    issue_event(EVENT_JOIN, net.current + lead, p.slot, p.name);
+    printf("velmora: %s joined from %s\n", p.name, transport_peer_text(peer).c_str());
+    fflush(stdout);
+    show_message(PHRASE_HAS_JOINED, p.name);
+}
+
 static void admit(int peer) {
     Peer& p = peers[peer];
+    p.welcomed_ms = clock_ms();
     if (p.state == PEER_WAITING && p.slot >= 0) {
         p.state = PEER_PLAYER;
-        issue_event(EVENT_JOIN, net.current + JOIN_LEAD, p.slot, p.name);
-        printf("velmora: %s joined from %s\n", p.name, transport_peer_text(peer).c_str());
-        show_message(PHRASE_HAS_JOINED, p.name);
+        p.member = false;
+        printf("velmora: %s is let in from %s\n", p.name, transport_peer_text(peer).c_str());
     } else {
         p.state = PEER_WATCHER;
         printf("velmora: %s is watching from %s\n", p.name, transport_peer_text(peer).c_str());
@@ -261,6 +296,7 @@ static void host_hello(int peer, const Packet& hello) {
     }
     p.state = PEER_WAITING;
     p.slot = slot;
+    transport_trust(peer);   // it knows the code: no longer a stranger at the door
     if (host_may_admit()) admit(peer);
 }
 
@@ -276,6 +312,8 @@ static void host_input(int peer, const Packet& in) {
     }
     memcpy(p.acks, in.acks, sizeof p.acks);
     p.confirmed = in.confirmed_frame;
+    note_round_trip(p.trip, in);
+    if (p.state == PEER_PLAYER) join_when_caught_up(peer, in);
 }
 
 static void host_received(int peer, const uint8_t* bytes, size_t size) {
@@ -305,10 +343,16 @@ static void host_received(int peer, const uint8_t* bytes, size_t size) {
     case PEER_WATCHER:
         if (in.kind == PACKET_INPUT) return host_input(peer, in);
         if (in.kind == PACKET_HASH) {
+            // compared now when the host has its own, else when it confirms that frame
             note_hash(p.hashes, in.frame, in.hash);
-            return compare_hash(in.frame, in.hash);
+            uint64_t mine;
+            if (find_hash(net.own_hashes, in.frame, mine) && mine != in.hash) return put_out_for_desync(peer, in.frame);
+            return;
         }
-        if (in.kind == PACKET_DESYNC) return stop_on_desync(in.frame);
+        if (in.kind == PACKET_DESYNC) {
+            std::string why = "it says its game went apart at frame " + std::to_string(in.frame) + " (desync)";
+            return put_out(peer, why.c_str());
+        }
         return put_out(peer, "a packet only the host may send");
     }
 }
@@ -330,6 +374,11 @@ static void host_event(const TransportEvent& e) {
     } else if (e.kind == TRANSPORT_DISCONNECTED) {
         if (p.state == PEER_PLAYER) host_depart(p.slot, "lost");
         p.state = PEER_FREE;
+    } else if (e.kind == TRANSPORT_OVERSIZED) {
+        // refused before a byte of it was kept
+        if (p.state == PEER_NEW) refuse(e.peer, REFUSE_MALFORMED, "");
+        else if (p.state == PEER_FREE) transport_drop(e.peer);
+        else put_out(e.peer, "a packet larger than any the game sends");
     } else if (e.kind == TRANSPORT_RECEIVED && p.state != PEER_FREE) {
         host_received(e.peer, e.data, e.size);
     }
@@ -346,6 +395,8 @@ static void host_check_peers() {
             admit(i);
         } else if ((p.state == PEER_PLAYER || p.state == PEER_WATCHER) && now - p.heard_ms > SILENT_MS) {
             put_out(i, "silent for five seconds");
+        } else if (p.state == PEER_PLAYER && !p.member && now - p.welcomed_ms > CATCH_UP_WAIT_MS) {
+            put_out(i, "it could not catch up with the game");
         } else if (p.state == PEER_WATCHER && p.confirmed < net.current - INPUT_RING / 2) {
             // the keys it still needs are no longer kept
             put_out(i, "a watcher too far behind");
@@ -355,10 +406,15 @@ static void host_check_peers() {
 
 // ---- a guest or watcher
 
+// A guest's end, with its line; before it was in the game (refused, no
+// answer) the phrase stays on the screen until the player has read it. A
+// player keeps the record of a game that got as far as a match (a set-up
+// alone is not worth a file).
 static void guest_leaves_with(int phrase, const char* line, int status) {
     fprintf(stderr, "velmora: %s\n", line);
     note_end_line(line);
-    end_online_game(phrase, "", phrase >= 0 && net.in_game && net.options.role != NET_WATCHER, status);
+    bool keep_record = phrase >= 0 && net.in_game && net.options.role != NET_WATCHER && net.match_begun;
+    end_online_game(phrase, phrase == PHRASE_NO_ANSWER ? net.join_address.c_str() : "", keep_record, status);
 }
 
 static void send_hello() {
@@ -384,7 +440,14 @@ static void guest_input(const Packet& in) {
         for (int i = 0; i < block.count; i++)
             if (block.first + i > net.confirmed) store_key(block.slot, block.first + i, block.keys[i], block.event_seq[i]);
     }
-    if (net.own_slot >= 0) host_acks_of_own = std::max(host_acks_of_own, in.acks[net.own_slot]);
+    // the host's word as it stands: it may go back, when this machine's span
+    // opens at a frame the host had counted as known while it did not play
+    if (net.own_slot >= 0) {
+        if (in.acks[net.own_slot] > host_acks_of_own) own_keys_acked_ms = clock_ms();
+        host_acks_of_own = in.acks[net.own_slot];
+    }
+    note_round_trip(host_trip, in);
+    memcpy(slot_trips, in.round_trips, sizeof slot_trips);
     if (in.newest_frame > host_newest_frame) {
         host_newest_frame = in.newest_frame;
         host_newest_ms = clock_ms();
@@ -410,7 +473,7 @@ static void guest_received(const uint8_t* bytes, size_t size) {
         break;
     case PACKET_REFUSE: {
         std::string line = std::string("the host refused to let this machine in: ") + refuse_text(in.reason);
-        return guest_leaves_with(-1, line.c_str(), 1);
+        return guest_leaves_with(refusal_phrase(in.reason), line.c_str(), 1);
     }
     case PACKET_WELCOME:
         if (guest_state != GUEST_HELLO_SENT) return;
@@ -430,17 +493,20 @@ static void guest_received(const uint8_t* bytes, size_t size) {
         if (in.event.kind == EVENT_JOIN) show_message(PHRASE_HAS_JOINED, in.event.name);
         else show_message(PHRASE_HAS_LEFT, in.event.name);
         break;
-    case PACKET_HASH:
+    case PACKET_HASH: {
+        // a guest compares with the host's hashes alone
         note_hash(net.heard_hashes, in.frame, in.hash);
-        compare_hash(in.frame, in.hash);
+        uint64_t mine;
+        if (find_hash(net.own_hashes, in.frame, mine) && mine != in.hash) leave_on_desync(in.frame, true);
         break;
+    }
     case PACKET_DESYNC:
-        stop_on_desync(in.frame);
+        leave_on_desync(in.frame, false);
         break;
     case PACKET_GOODBYE:
         if (in.reason == GOODBYE_GAME_ENDED)
             return guest_leaves_with(PHRASE_HOST_ENDED, "the host has ended the online game", 0);
-        if (in.reason == GOODBYE_DROPPED) return guest_leaves_with(PHRASE_HOST_LEFT, "the host put this machine out", 1);
+        if (in.reason == GOODBYE_DROPPED) return guest_leaves_with(PHRASE_PUT_OUT, "the host put this machine out", 1);
         return guest_leaves_with(PHRASE_HOST_LEFT, "the host has left: the online game is over", 0);
     default:
         return guest_leaves_with(PHRASE_HOST_LEFT, "the host sent a packet only a guest may send: leaving", 1);
@@ -452,13 +518,15 @@ static void guest_received(const uint8_t* bytes, size_t size) {
 static void enter_shared_game() {
     Packet w;
     if (!read_packet(welcome_bytes.data(), welcome_bytes.size(), w) || w.kind != PACKET_WELCOME)
-        return guest_leaves_with(-1, "the host's welcome did not read whole: leaving", 1);
+        return guest_leaves_with(refusal_phrase(REFUSE_MALFORMED), "the host's welcome did not read whole: leaving", 1);
     if (w.state_size != game_state_size())
-        return guest_leaves_with(-1, "the host's game does not fit this one (another build of the game?)", 1);
+        return guest_leaves_with(refusal_phrase(REFUSE_OTHER_VERSION),
+                                 "the host's game does not fit this one (another build of the game?)", 1);
     if ((w.slot < 0) != (net.options.role == NET_WATCHER))
-        return guest_leaves_with(-1, "the host gave this machine the wrong kind of place", 1);
+        return guest_leaves_with(refusal_phrase(REFUSE_MALFORMED), "the host gave this machine the wrong kind of place", 1);
     restore_game_state(w.state);
-    if (!online_game()) return guest_leaves_with(-1, "the host's game is not an online game", 1);
+    if (!online_game())
+        return guest_leaves_with(refusal_phrase(REFUSE_MALFORMED), "the host's game is not an online game", 1);
     net.own_slot = w.slot;
     for (int s = 0; s < NET_SLOTS; s++) {
         SlotTrack& t = slot_track(s);
@@ -497,10 +565,14 @@ static void guest_event(const TransportEvent& e) {
         host_heard_ms = clock_ms();
         guest_state = GUEST_CONNECTED;
     } else if (e.kind == TRANSPORT_DISCONNECTED) {
-        if (guest_state == GUEST_CONNECTING) return guest_leaves_with(-1, ("no answer from " + net.join_address).c_str(), 1);
+        if (guest_state == GUEST_CONNECTING)
+            return guest_leaves_with(PHRASE_NO_ANSWER, ("no answer from " + net.join_address).c_str(), 1);
         guest_leaves_with(PHRASE_HOST_LEFT, "the host has left: the online game is over", 0);
     } else if (e.kind == TRANSPORT_RECEIVED && e.peer == host_peer) {
         guest_received(e.data, e.size);
+    } else if (e.kind == TRANSPORT_OVERSIZED) {
+        session_say_goodbye(GOODBYE_LEAVING);
+        guest_leaves_with(PHRASE_HOST_LEFT, "the host sent a packet larger than any the game sends: leaving", 1);
     }
 }
 
@@ -508,7 +580,7 @@ static void guest_event(const TransportEvent& e) {
 
 bool session_start(std::string& error) {
     // a game started after another in the same run starts from nothing
-    memset(peers, 0, sizeof peers);
+    for (Peer& p : peers) p = Peer{};
     events_issued = 0;
     finishing_since = -1;
     started_ms = clock_ms();
@@ -519,7 +591,9 @@ bool session_start(std::string& error) {
     host_heard_ms = 0;
     memset(host_nonce, 0, sizeof host_nonce);
     welcome_bytes.clear();
-    guest_state = GUEST_LOADING;
+    host_trip = RoundTrip{};
+    memset(slot_trips, 0, sizeof slot_trips);
+    own_keys_acked_ms = 0;
     if (is_host()) {
         if (!transport_open_host(net.options.port, error)) return false;
         net.options.port = transport_bound_port();
@@ -537,7 +611,14 @@ void session_pump() {
     }
     if (net.finished) return;
     int64_t now = clock_ms();
-    if (is_host()) return host_check_peers();
+    if (is_host()) {
+        std::string line;
+        if (transport_door_report(line)) {
+            printf("velmora: %s\n", line.c_str());
+            fflush(stdout);
+        }
+        return host_check_peers();
+    }
     if (guest_state == GUEST_LOADING && scene != SCENE_LOADING) {
         guest_state = GUEST_CONNECTING;
         started_ms = now;
@@ -547,7 +628,7 @@ void session_pump() {
         transport_connect();
     }
     if (guest_state == GUEST_CONNECTING && now - started_ms > CONNECT_WAIT_MS)
-        return guest_leaves_with(-1, ("no answer from " + net.join_address).c_str(), 1);
+        return guest_leaves_with(PHRASE_NO_ANSWER, ("no answer from " + net.join_address).c_str(), 1);
     if (guest_state >= GUEST_CONNECTED && now - host_heard_ms > SILENT_MS)
         return guest_leaves_with(PHRASE_HOST_LEFT, "the host has been silent for five seconds: the online game is over", 0);
 
@@ -564,7 +645,7 @@ void session_wait(int ms) {
 // The frame a remote machine is at now, from its last word and the time since.
 int session_host_frame_now() {
     if (host_newest_ms == 0) return net.current;
-    int64_t ms = clock_ms() - host_newest_ms + transport_round_trip_ms(host_peer) / 2;
+    int64_t ms = clock_ms() - host_newest_ms + round_trip_bound(host_trip, transport_round_trip_ms(host_peer)) / 2;
     return host_newest_frame + (int)(ms * 60 / 1000);
 }
 
@@ -593,9 +674,13 @@ void session_send_inputs() {
     p.confirmed_frame = net.confirmed;
     for (int s = 0; s < NET_SLOTS; s++) p.acks[s] = std::min(slot_track(s).contiguous, MAX_FRAME);
     if (is_host()) {
+        for (const Peer& peer : peers)
+            if (peer.state == PEER_PLAYER && peer.slot > HOST_SLOT)
+                p.round_trips[peer.slot] = std::min(65535, round_trip_bound(peer.trip, 0));
         for (int i = 0; i < MAX_PEERS; i++) {
             Peer& peer = peers[i];
             if (peer.state != PEER_PLAYER && peer.state != PEER_WATCHER) continue;
+            stamp_packet(peer.trip, p);
             p.block_count = 0;
             for (int s = 0; s < NET_SLOTS; s++) {
                 if (s == peer.slot || !slot_plays_after(s, peer.acks[s])) continue;
@@ -610,8 +695,13 @@ void session_send_inputs() {
             send_packet(i, p, false);
         }
     } else if (guest_state == GUEST_IN_GAME) {
+        stamp_packet(host_trip, p);
         if (net.own_slot > HOST_SLOT) {
-            fill_block(p.blocks[0], net.own_slot, host_acks_of_own, slot_track(net.own_slot).contiguous, MAX_BLOCK_FRAMES);
+            // its own keys of the frames it has run: before its seat's first
+            // frame is decided, every later frame counts as known (and empty),
+            // and keys sent that far ahead would read as hostile
+            int upto = std::min(slot_track(net.own_slot).contiguous, net.current);
+            fill_block(p.blocks[0], net.own_slot, host_acks_of_own, upto, MAX_BLOCK_FRAMES);
             p.block_count = p.blocks[0].count > 0 ? 1 : 0;
         }
         send_packet(host_peer, p, false);
@@ -619,10 +709,42 @@ void session_send_inputs() {
     transport_flush();
 }
 
+// The slowest way a key takes to reach this machine: from a guest to the
+// host, and from a guest through the host to another guest. A machine not
+// yet measured counts with ENet's own guess (which starts high).
+void session_update_window() {
+    int path_ms = 0;
+    if (is_host()) {
+        for (int i = 0; i < MAX_PEERS; i++)
+            if (peers[i].state == PEER_PLAYER)
+                path_ms = std::max(path_ms, round_trip_bound(peers[i].trip, transport_round_trip_ms(i)) / 2);
+    } else if (guest_state == GUEST_IN_GAME) {
+        int own = round_trip_bound(host_trip, transport_round_trip_ms(host_peer));
+        int other = 0;
+        for (int s = HOST_SLOT + 1; s < NET_SLOTS; s++)
+            if (s != net.own_slot && slot_plays(s, MAX_FRAME)) other = std::max(other, slot_trips[s] > 0 ? slot_trips[s] : own);
+        path_ms = (own + other) / 2;
+    }
+    net.window = prediction_window_for(path_ms);
+}
+
+// A guest hears only the host: when the host is quiet, or has stopped taking
+// this guest's keys, the hold-up is on the way to the host, whatever keys
+// are missing here.
+constexpr int QUIET_MS = 500;
+int session_waiting_for_slot() {
+    int slot = slot_holding_up(net.confirmed + 1);
+    if (is_host() || slot == HOST_SLOT) return slot;
+    int64_t now = clock_ms();
+    bool host_quiet = now - host_heard_ms > QUIET_MS;
+    bool keys_stuck = net.own_slot > HOST_SLOT && host_acks_of_own < net.confirmed + 1 && now - own_keys_acked_ms > QUIET_MS;
+    return host_quiet || keys_stuck ? HOST_SLOT : slot;
+}
+
 // Guests admitted with a seat of their own.
 int session_guests_joined() {
     int count = 0;
-    for (const Peer& p : peers) count += p.state == PEER_PLAYER && p.slot >= 0;
+    for (const Peer& p : peers) count += p.state == PEER_PLAYER && p.slot >= 0 && p.member;
     return count;
 }
 
@@ -657,13 +779,13 @@ void session_frame_confirmed(int frame, const FrameRecord& record) {
         uint64_t theirs;
         if (is_host()) {
             broadcast(p, -1);
-            for (const Peer& peer : peers)
-                if ((peer.state == PEER_PLAYER || peer.state == PEER_WATCHER) && find_hash(peer.hashes, frame, theirs) &&
-                    theirs != hash)
-                    return stop_on_desync(frame);
+            for (int i = 0; i < MAX_PEERS; i++)
+                if ((peers[i].state == PEER_PLAYER || peers[i].state == PEER_WATCHER) &&
+                    find_hash(peers[i].hashes, frame, theirs) && theirs != hash)
+                    put_out_for_desync(i, frame);
         } else {
             send_packet(host_peer, p, true);
-            if (find_hash(net.heard_hashes, frame, theirs) && theirs != hash) return stop_on_desync(frame);
+            if (find_hash(net.heard_hashes, frame, theirs) && theirs != hash) return leave_on_desync(frame, true);
         }
     }
     if (record.game_over) {

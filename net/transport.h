@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include "net/packets.h"
 
-constexpr int MAX_PEERS = 16;   // four machines, eight watchers and room for newcomers being refused
+// Four machines, eight watchers, and room for newcomers being let in or
+// refused while strangers knock.
+constexpr int MAX_PEERS = 64;
 
 // Opens UDP `port` on every address for a host; false with a reason.
 bool transport_open_host(int port, std::string& error);
@@ -16,7 +19,11 @@ bool transport_open_client(const std::string& address, int port, std::string& er
 void transport_connect();
 void transport_close();
 
-enum TransportEventKind { TRANSPORT_NONE, TRANSPORT_CONNECTED, TRANSPORT_RECEIVED, TRANSPORT_DISCONNECTED };
+// OVERSIZED: the peer sent (the start of) a packet larger than any the game
+// sends this way; it was dropped unread, and the peer is for the game to put out.
+enum TransportEventKind {
+    TRANSPORT_NONE, TRANSPORT_CONNECTED, TRANSPORT_RECEIVED, TRANSPORT_DISCONNECTED, TRANSPORT_OVERSIZED
+};
 struct TransportEvent {
     int kind;
     int peer;
@@ -32,6 +39,12 @@ void transport_flush();
 // Leaves after what is queued has gone; drop: at once, without a word.
 void transport_disconnect(int peer);
 void transport_drop(int peer);
+// The game has let the peer in: it no longer counts among its address's
+// connections at the door.
+void transport_trust(int peer);
+// The host: a line about connection requests turned away at the door, at
+// most every few seconds; false when there is nothing to tell.
+bool transport_door_report(std::string& line);
 
 int transport_round_trip_ms(int peer);
 uint32_t transport_peer_ip(int peer);            // IPv4, network order as ENet keeps it

@@ -133,6 +133,7 @@ static bool rewind_stream(Sound& sound, Playback& buffer) {
 }
 
 void (*sound_call_hook)(const SoundCall& call) = nullptr;
+void (*sound_play_hook)(const char* stem, int type) = nullptr;
 
 static void start_play(Sound* sound, int type);
 
@@ -145,6 +146,7 @@ void play_sound(int handle, int type, int flag) {
 }
 
 static void start_play(Sound* sound, int type) {
+    if (sound_play_hook) sound_play_hook(sound->stem, type);
     // buffers are used in turn: a play beyond the last one cuts the oldest
     Playback& buffer = sound->buffers[sound->next_buffer];
     sound->next_buffer = (sound->next_buffer + 1) % sound->buffer_count;

@@ -17,3 +17,7 @@ struct SoundCall {
 // sounds started in the frame (the state trace's) is kept either way.
 extern void (*sound_call_hook)(const SoundCall& call);
 void perform_sound_call(const SoundCall& call);
+
+// For tests: told of every play that reaches the mixer (the sound's file stem
+// and its play type), whoever asked for it. May be null.
+extern void (*sound_play_hook)(const char* stem, int type);

@@ -64,6 +64,12 @@ static bool run_frame() {
     return true;
 }
 
+void switch_on_data_archive() {
+    set_archive_extension("dat");
+    set_archive_enabled(1);
+    set_archive_key(VELMORA_ARCHIVE_KEY);
+}
+
 int game_main() {
     reset_shell_state();
     clear_asset_handles();
@@ -75,9 +81,7 @@ int game_main() {
         set_window_mode(1);
     }
     set_log_enabled(0);
-    set_archive_extension("dat");
-    set_archive_enabled(1);
-    set_archive_key(VELMORA_ARCHIVE_KEY);
+    switch_on_data_archive();
     set_window_icon(101);
     if (platform_init() == -1) return -1;
     if (game_started_hook) game_started_hook();

@@ -4,6 +4,10 @@
 
 int game_main();   // 0 after a normal end, -1 when the platform fails to start
 
+// File loads look into data.dat first. game_main does it; whatever reads the
+// data set before the game starts (online play hashes it) does it first.
+void switch_on_data_archive();
+
 // The part of a frame that only the game's state decides, once key_state
 // holds the frame's keys: the held counts, the counters and the scene steps.
 // An online game runs it for frames it runs again, with drawing off.

@@ -22,7 +22,7 @@ static_assert(sizeof(EffectRecord) == 8 * 9 + 4 * 2, "EffectRecord has padding")
 static_assert(sizeof(EffectState) == sizeof(EffectRecord) * EFFECT_POOL_SIZE + 16, "EffectState has padding");
 static_assert(sizeof(RandomState) == 4 * 625, "RandomState has padding");
 static_assert(sizeof(MenuState) == 4 * 4, "MenuState has padding");
-static_assert(sizeof(OnlineState) == 4 * (2 + 4 + 4 + 3 + 4 + 3), "OnlineState has padding");
+static_assert(sizeof(OnlineState) == 4 * (2 + 4 + 4 + 3 + 4 + 4), "OnlineState has padding");
 
 struct StatePart {
     void* data;

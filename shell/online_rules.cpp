@@ -14,6 +14,7 @@
 #include <cstring>
 
 OnlineState online_state;
+int online_time_up_slot = NO_SLOT;
 
 uint16_t game_keys_of(const unsigned char* key_table) {
     uint16_t keys = 0;
@@ -132,8 +133,18 @@ static void build_key_state(const uint16_t* machine_keys) {
         bool fresh = is_member(slot) && (machine_keys[slot] & ESC) && !(online_state.last_keys[slot] & ESC);
         if (fresh && online_state.esc_slot == NO_SLOT) online_state.esc_slot = slot;
     }
+    // a pause held long by a guest: the host's fresh Z resumes for everyone
+    constexpr uint16_t Z = 1u << GAME_KEY_Z;
+    bool host_resumes = scene == SCENE_PAUSE && control != HOST_SLOT &&
+                        online_state.pause_frames >= HOST_RESUMES_AFTER && (machine_keys[HOST_SLOT] & Z) &&
+                        !(online_state.last_keys[HOST_SLOT] & Z);
     for (int slot = 0; slot < ONLINE_SLOTS; slot++) online_state.last_keys[slot] = is_member(slot) ? machine_keys[slot] : 0;
     if (online_state.esc_slot != NO_SLOT) keys |= ESC;
+    if (host_resumes) {
+        keys = Z;
+        pause_choice = 0;               // resume
+        key_hold[GAME_KEY_CODES[GAME_KEY_Z]] = 0;   // so Z counts as pressed on this frame
+    }
     key_table_of(keys, key_state);
 }
 
@@ -153,10 +164,19 @@ void step_online_frame(const FrameInput& input) {
         if (input.events[i].frame == frame_count + 1) apply_event(input.events[i]);
     online_state.left_slot = NO_SLOT;
     build_key_state(input.keys);
-    int scene_before = scene;
+    int scene_before = scene, phase_before = match_phase;
     step_frame();
+    online_time_up_slot = NO_SLOT;
+    if (scene == SCENE_MATCH && scene_before == SCENE_MATCH && phase_before == 2 && match_phase == 3 &&
+        turn_clock > CLOCK_LIMIT)
+        online_time_up_slot = seat_owner_of(turn_seat);
     if (!online_game()) return;   // the host ended it on this frame
-    if (scene == SCENE_PAUSE && scene_before != SCENE_PAUSE) online_state.pause_owner = online_state.esc_slot;
+    if (scene == SCENE_PAUSE && scene_before != SCENE_PAUSE) {
+        online_state.pause_owner = online_state.esc_slot;
+        online_state.pause_frames = 0;
+    } else if (scene == SCENE_PAUSE) {
+        online_state.pause_frames++;
+    }
     // the online game lives in the set-up and its matches: never the Title
     if (scene == SCENE_TITLE) {
         if (scene_before == SCENE_LOADING) reset_game_setup(false);

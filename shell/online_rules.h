@@ -10,6 +10,9 @@
 constexpr int ONLINE_SLOTS = 4;      // machines with a seat: the host is slot 0
 constexpr int HOST_SLOT = 0;
 constexpr int NO_SLOT = -1;
+// A guest's pause holds everyone; after this many frames the host's Z
+// resumes the match for all, whatever the pause shows.
+constexpr int HOST_RESUMES_AFTER = 300;
 
 // The keys the game reads, one bit each: what a machine sends for a frame.
 // Alt and F4 never travel: they act on one's own machine only.
@@ -36,6 +39,7 @@ struct OnlineState {
     int last_keys[ONLINE_SLOTS];   // each machine's keys on the last frame
     int esc_slot;                  // the machine whose Esc went down this frame, NO_SLOT none
     int pause_owner;               // the machine that paused the match drives the pause menu
+    int pause_frames;              // frames the match has been paused
     int left_slot;                 // a guest that left through the pause this frame, NO_SLOT none
 };
 extern OnlineState online_state;
@@ -66,6 +70,12 @@ void step_online_frame(const FrameInput& input);
 // The host's game when it starts from the online scene, after Loading and
 // the Title: the set-up's defaults, and the set-up itself at once.
 void open_online_setup();
+
+// Set by every step_online_frame: the slot whose seat's turn clock ran out on
+// that frame (its stone or skill cell is chosen on the next), NO_SLOT when
+// none did or the seat is the computer's.
+extern int online_time_up_slot;
+
 // Ends the online game in this machine's state (not the others'): its own
 // save data back, and `next_scene` (the Title, or the online scene the game
 // was started from).

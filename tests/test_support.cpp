@@ -175,10 +175,11 @@ int trace_seat(const std::string& line, int seat, const std::string& field) {
 }
 
 pid_t start_program(const std::vector<std::string>& argv, const std::string& dir,
-                    const std::vector<std::string>& env, const std::string& log) {
+                    const std::vector<std::string>& env, const std::string& log, int input) {
     pid_t pid = fork();
     if (pid != 0) return pid;
     prctl(PR_SET_PDEATHSIG, SIGKILL);   // never outlives the test
+    if (input >= 0) dup2(input, 0);
     if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
     for (const std::string& e : env) putenv(strdup(e.c_str()));
     int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -59,9 +59,10 @@ int trace_seat(const std::string& line, int seat, const std::string& field);
 int free_udp_port();
 
 // Child programs (the window game, an X server): started in `dir` (empty: here)
-// with extra environment settings, both output streams to `log`; killed with the test.
+// with extra environment settings, both output streams to `log`, standard
+// input from `input` when one is given; killed with the test.
 pid_t start_program(const std::vector<std::string>& argv, const std::string& dir,
-                    const std::vector<std::string>& env, const std::string& log);
+                    const std::vector<std::string>& env, const std::string& log, int input = -1);
 // Waits at most `seconds` for the program to end; its raw status, or -1 if it is still running.
 int wait_for_exit(pid_t pid, double seconds);
 // Kills the program unless it has ended.

@@ -121,6 +121,7 @@ int backend_read_keys(unsigned char* buf) {
     if (headless.net_active) {
         // online the keys are asked for by frame (tools/headless/online_run.cpp)
         memset(buf, 0, 256);
+        if (headless.online_keyboard) headless.online_keyboard(buf);
         return 0;
     }
     return headless_keys_of_frame(game_frame_count() + 1, buf) ? 0 : -1;

@@ -40,7 +40,7 @@ const ExpectedPicture EXPECTED[] = {
     {"music1", 300, 300},       {"music2", 300, 300},     {"music3", 300, 300},     {"music4", 300, 300},
     {"music5", 300, 300},       {"music6", 300, 300},     {"p", 14, 28},            {"window", 400, 100},
     // loaded by an online game, after the asset table
-    {"online", 320, 10 * 20},   {"glyphs", 16 * 10, 6 * 20},
+    {"online", 320, 22 * 20},   {"glyphs", 16 * 10, 6 * 20},
     // loaded by the online scene
     {"onlinemenu", 400, 24 * 30},
 };

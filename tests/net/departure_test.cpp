@@ -90,7 +90,7 @@ TEST(Departures, TheHostKilledEndsTheGameForItsGuestWithALineItsFilesIntact) {
     std::string kept = guests[0].dir + "/velmora-online-0001.rec";
     ASSERT_FALSE(read_file(kept).empty()) << log;
     std::string dir = scratch_dir("departure_host/replay");
-    add_data_folder(dir);
+    link_data_archive(dir);
     RunResult r = run_headless_game("--dir '" + dir + "' --replay '" + kept + "'");
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(r.trace, lines_of(guests[0].trace));

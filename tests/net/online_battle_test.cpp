@@ -117,7 +117,7 @@ TEST_P(OnlineBattle, EveryMachineAndTheWatcherEndWithTheSameTraceAsTheRecordsRep
     const Machine* replayed = c.bad_line ? &guests.back() : &host;
     for (const Machine* m : {replayed}) {
         std::string dir = scratch_dir(test + "/replay_" + m->label);
-        add_data_folder(dir);
+        link_data_archive(dir);
         RunResult r = run_headless_game("--dir '" + dir + "' --replay '" + m->record + "'");
         EXPECT_EQ(r.status, 0) << r.errors;
         std::vector<std::string> own = lines_of(m->trace);

@@ -2,17 +2,25 @@
 #include "online_support.h"
 #include <gtest/gtest.h>
 #include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 using Clock = std::chrono::steady_clock;
 
+void link_data_archive(const std::string& dir) {
+    std::string command = "ln -sfn '" + data_dir() + "/data.dat' '" + dir + "/data.dat'";
+    ASSERT_EQ(system(command.c_str()), 0) << command;
+}
+
 Machine make_machine(const std::string& test, const std::string& label) {
     Machine m;
     m.label = label;
     m.dir = scratch_dir(test + "/" + label);
-    add_data_folder(m.dir);
+    // as installed: the packed data set alone, no data folder
+    link_data_archive(m.dir);
     m.trace = m.dir + "/trace.jsonl";
     m.shown_trace = m.dir + "/shown.jsonl";
     m.record = m.dir + "/online.rec";
@@ -25,6 +33,18 @@ void start_machine(Machine& m, const std::vector<std::string>& args, const std::
                                      "--trace", m.trace};
     argv.insert(argv.end(), args.begin(), args.end());
     m.pid = start_program(argv, m.dir, env, m.log);
+}
+
+int start_fed_machine(Machine& m, const std::vector<std::string>& args) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> argv = {std::string(VELMORA_BINARY_DIR) + "/velmora-headless", "--dir", m.dir,
+                                     "--trace", m.trace};
+    argv.insert(argv.end(), args.begin(), args.end());
+    m.pid = start_program(argv, m.dir, {}, m.log, ends[0]);
+    close(ends[0]);
+    return ends[1];
 }
 
 int wait_machine(Machine& m, double seconds) {

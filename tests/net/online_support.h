@@ -18,11 +18,16 @@ struct Machine {
     pid_t pid = -1;
 };
 
-// A fresh folder for one machine of test `test`, with the data set.
+// A fresh folder for one machine of test `test`, with the data set as an
+// installed game has it: data.dat alone (linked, not copied).
 Machine make_machine(const std::string& test, const std::string& label);
+void link_data_archive(const std::string& dir);
 // Starts the runner in the machine's folder with `args`; its trace, record
 // and both output streams go to the machine's files.
 void start_machine(Machine& m, const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+// The same with standard input from a pipe, for --lockstep lines: the pipe's
+// writing end (a closed reader gives the writer an error, not a signal).
+int start_fed_machine(Machine& m, const std::vector<std::string>& args);
 // Waits for the machine to end by itself (its runs end at --frames or with
 // the online game); its exit status, or -1 when it has not ended after
 // `seconds` (a safety net only: nothing here waits for a set time).

@@ -7,6 +7,7 @@
 #include <functional>
 #include "test_support.h"
 #include "net/packets.h"
+#include "net/net.h"
 #include "tools/fuzz/fuzz_packet_input.h"
 
 static const uint8_t STATE[5] = {9, 8, 7, 6, 5};
@@ -35,6 +36,10 @@ static Packet sample(int kind) {
     p.newest_frame = 430;
     p.confirmed_frame = 425;
     for (int s = 0; s < NET_SLOTS; s++) p.acks[s] = 400 + s;
+    p.stamp = 0x01020304;
+    p.echo = 0xfffffff0;
+    p.echo_hold = 65535;
+    for (int s = 0; s < NET_SLOTS; s++) p.round_trips[s] = 100 * s;
     p.block_count = 2;
     p.blocks[0] = InputBlock{0, 426, 3, {0x0001, 0x0FFF, 0}, {3, 3, 4}};
     p.blocks[1] = InputBlock{2, 421, 2, {0x0080, 0x0002}, {}};
@@ -67,6 +72,8 @@ TEST(Packets, EveryKindReadsBackAsWritten) {
     EXPECT_EQ(input.blocks[0].event_seq[2], 4u);
     EXPECT_EQ(input.blocks[1].first, 421);
     EXPECT_EQ(input.acks[3], 403);
+    EXPECT_EQ(input.echo, 0xfffffff0u);
+    EXPECT_EQ(input.round_trips[3], 300);
     Packet welcome;
     bytes = bytes_of(sample(PACKET_WELCOME));
     ASSERT_TRUE(read_packet(bytes.data(), bytes.size(), welcome));
@@ -115,6 +122,7 @@ TEST(Packets, FieldsOutOfRangeAreRefused) {
         {"a frame past the limit", PACKET_INPUT, [](Packet& p) { p.acks[1] = MAX_FRAME + 1; }},
         {"confirmed past the newest", PACKET_INPUT, [](Packet& p) { p.confirmed_frame = 431; }},
         {"five blocks", PACKET_INPUT, [](Packet& p) { p.block_count = 5; }},
+        {"no stamp", PACKET_INPUT, [](Packet& p) { p.stamp = 0; }},
         {"the host's slot joining", PACKET_EVENT, [](Packet& p) { p.event.slot = 0; }},
         {"an event of no kind", PACKET_EVENT, [](Packet& p) { p.event.kind = 3; }},
         {"event number 0", PACKET_EVENT, [](Packet& p) { p.event.seq = 0; }},
@@ -203,4 +211,54 @@ TEST(Packets, EveryInputThatEverCrashedTheFuzzerIsHandled) {
         replayed++;
     }
     EXPECT_GT(replayed, 0);
+}
+
+// The transports refuse anything larger before it is gathered: every packet
+// the game sends must fit under those bounds even at its fullest.
+TEST(Packets, EveryPacketAtItsFullestFitsTheTransportsBounds) {
+    Packet input = sample(PACKET_INPUT);
+    input.block_count = NET_SLOTS;
+    for (int s = 0; s < NET_SLOTS; s++) {
+        input.blocks[s] = InputBlock{s, 1000, MAX_BLOCK_FRAMES, {}, {}};
+        for (int i = 0; i < MAX_BLOCK_FRAMES; i++) input.blocks[s].event_seq[i] = 0xffffffffu;
+    }
+    Packet hello = sample(PACKET_HELLO);
+    memset(hello.game_version, 'v', VERSION_BYTES);
+    memset(hello.name, 'n', NAME_BYTES);
+    for (const Packet* p : {&input, &hello}) {
+        std::vector<uint8_t> bytes = bytes_of(*p);
+        Packet back;
+        ASSERT_TRUE(read_packet(bytes.data(), bytes.size(), back)) << p->kind;
+        EXPECT_LE(bytes.size(), LARGEST_PACKET_TO_HOST) << p->kind;
+    }
+    std::vector<uint8_t> state(MAX_STATE_BYTES, 1);
+    Packet welcome = sample(PACKET_WELCOME);
+    welcome.state = state.data();
+    welcome.state_size = state.size();
+    welcome.event_count = MAX_WELCOME_EVENTS;
+    for (int i = 0; i < MAX_WELCOME_EVENTS; i++) welcome.events[i] = NetEvent{uint32_t(i + 1), 1, 500 + i, 1, "abcdefghijklmnop"};
+    for (RosterEntry& r : welcome.roster) r = RosterEntry{1, "abcdefghijklmnop"};
+    std::vector<uint8_t> bytes = bytes_of(welcome);
+    Packet back;
+    ASSERT_TRUE(read_packet(bytes.data(), bytes.size(), back));
+    EXPECT_LE(bytes.size(), LARGEST_PACKET);
+}
+
+TEST(Names, LettersAreFoldedToAsciiBeforeTheyTravel) {
+    struct Case {
+        const char* typed;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"Zoë Åström", "Zoe Astrom"},
+        {"Ørjan Fußmann", "Orjan Fussmann"},
+        {"Æsa Œdipe Łukasz", "AEsa OEdipe Luka"},   // folded, then cut to 16
+        {"Şener Ğüneş İlkay", "Sener Gunes Ilka"},
+        {"日本", "??"},                             // one '?' a character, not a byte
+        {"a\xff" "b\xc3", "a?b?"},                  // broken bytes
+        {"\xc0\xaf" "x", "??x"},                    // an overlong slash is no slash
+        {"", "player"},
+        {"Ilse", "Ilse"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(clean_player_name(c.typed), c.sent) << c.typed;
 }

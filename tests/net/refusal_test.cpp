@@ -12,6 +12,12 @@
 #include "net/transport.h"
 #include "shell/assets.h"
 #include "platform/platform.h"
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -26,7 +32,9 @@ struct Visit {
     bool put_out = false;    // a goodbye saying so, or the line closed, after the welcome
 };
 
-using AfterWelcome = std::vector<uint8_t> (*)(const Packet& welcome);
+// What a machine let in sends: to the welcome, then to each packet after it
+// (nothing when the answer is empty).
+using AfterWelcome = std::vector<uint8_t> (*)(const Packet& welcome_or_later);
 
 Visit visit(int port, Packet hello, const char* code, const std::vector<uint8_t>* raw_hello,
             AfterWelcome after_welcome = nullptr) {
@@ -61,18 +69,21 @@ Visit visit(int port, Packet hello, const char* code, const std::vector<uint8_t>
             v.refused = true;
             v.reason = in.reason;
             done = true;
-        } else if (in.kind == PACKET_WELCOME) {
-            v.welcomed = true;
-            v.slot = in.slot;
+        } else if (in.kind == PACKET_GOODBYE && in.reason == GOODBYE_DROPPED) {
+            v.put_out = true;
+            done = true;
+        } else if (in.kind == PACKET_WELCOME || v.welcomed) {
+            if (in.kind == PACKET_WELCOME) {
+                v.welcomed = true;
+                v.slot = in.slot;
+            }
             if (!after_welcome) {
                 done = true;
                 continue;
             }
             std::vector<uint8_t> bytes = after_welcome(in);
-            transport_send(host, false, bytes.data(), bytes.size());
-        } else if (in.kind == PACKET_GOODBYE && in.reason == GOODBYE_DROPPED) {
-            v.put_out = true;
-            done = true;
+            // (an answer the size of a whole game goes reliably, in pieces)
+            if (!bytes.empty()) transport_send(host, bytes.size() > 1000, bytes.data(), bytes.size());
         }
         transport_flush();
     }
@@ -98,6 +109,7 @@ std::vector<uint8_t> one_key(const Packet& welcome, int slot, int frame) {
     Packet p;
     p.kind = PACKET_INPUT;
     p.newest_frame = p.confirmed_frame = welcome.start_frame;
+    p.stamp = 1;
     p.block_count = 1;
     p.blocks[0] = InputBlock{slot, frame, 1, {0x0002}, {}};
     std::vector<uint8_t> bytes;
@@ -105,10 +117,90 @@ std::vector<uint8_t> one_key(const Packet& welcome, int slot, int frame) {
     return bytes;
 }
 // keys for the seat of slot 1 (or 2), which the visitor does not play
-std::vector<uint8_t> keys_for_another_seat(const Packet& w) { return one_key(w, w.slot == 1 ? 2 : 1, w.join_frame); }
-std::vector<uint8_t> keys_far_ahead(const Packet& w) { return one_key(w, w.slot, w.start_frame + 5000); }
+std::vector<uint8_t> keys_for_another_seat(const Packet& w) {
+    return w.kind != PACKET_WELCOME ? std::vector<uint8_t>{} : one_key(w, w.slot == 1 ? 2 : 1, w.join_frame);
+}
+std::vector<uint8_t> keys_far_ahead(const Packet& w) {
+    return w.kind != PACKET_WELCOME ? std::vector<uint8_t>{} : one_key(w, w.slot, w.start_frame + 5000);
+}
+std::vector<uint8_t> garbled(const Packet& w) {
+    return w.kind != PACKET_WELCOME ? std::vector<uint8_t>{} : std::vector<uint8_t>{PACKET_INPUT, PROTOCOL_VERSION, 1, 2, 3};
+}
+// a peer's word that the games went apart, at the first frame
+std::vector<uint8_t> false_desync(const Packet& w) {
+    if (w.kind != PACKET_WELCOME) return {};
+    Packet p;
+    p.kind = PACKET_DESYNC;
+    p.frame = 1;
+    std::vector<uint8_t> bytes;
+    write_packet(p, bytes);
+    return bytes;
+}
+// the host's own hash sent back with one bit flipped
+std::vector<uint8_t> flipped_hash(const Packet& in) {
+    if (in.kind != PACKET_HASH) return {};
+    Packet p = in;
+    p.hash ^= 1ull << 17;
+    std::vector<uint8_t> bytes;
+    write_packet(p, bytes);
+    return bytes;
+}
+// a packet far larger than any the game sends
+std::vector<uint8_t> oversized(const Packet& w) {
+    if (w.kind != PACKET_WELCOME) return {};
+    std::vector<uint8_t> bytes = one_key(w, w.slot, w.join_frame);
+    bytes.resize(256 * 1024, 0x55);
+    return bytes;
+}
 
-std::vector<uint8_t> garbled(const Packet&) { return {PACKET_INPUT, PROTOCOL_VERSION, 1, 2, 3}; }
+// A stranger at the door: ENet connection requests, a thousand a second, from
+// an address of its own on loopback, none of them ever finished.
+struct Flood {
+    std::atomic<bool> on{true};
+    std::atomic<long> sent{0};
+    std::thread thread;
+};
+
+void put16(std::vector<uint8_t>& b, uint32_t v) { b.insert(b.end(), {uint8_t(v >> 8), uint8_t(v)}); }
+void put32(std::vector<uint8_t>& b, uint32_t v) {
+    put16(b, v >> 16);
+    put16(b, v & 0xffff);
+}
+
+std::vector<uint8_t> connect_request(uint32_t number) {
+    std::vector<uint8_t> b;
+    put16(b, 0x8000 | 0x0FFF);   // no peer yet, with a sent time
+    put16(b, number & 0xffff);
+    b.insert(b.end(), {0x80 | 2, 0xFF});   // CONNECT, to be acknowledged; no channel
+    put16(b, 1);
+    put16(b, number % 4000);     // the sender's own peer number
+    b.insert(b.end(), {0xFF, 0xFF});
+    for (uint32_t v : {1400u, 32768u, 2u, 0u, 0u, 5000u, 2u, 2u, number * 2654435761u, 0u}) put32(b, v);
+    return b;
+}
+
+// False when the second loopback address cannot be used here.
+bool start_flood(Flood& flood, int port) {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{}, to{};
+    from.sin_family = to.sin_family = AF_INET;
+    from.sin_addr.s_addr = inet_addr("127.0.0.2");
+    to.sin_addr.s_addr = inet_addr("127.0.0.1");
+    to.sin_port = htons((uint16_t)port);
+    if (fd < 0 || bind(fd, (sockaddr*)&from, sizeof from) != 0) {
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    flood.thread = std::thread([&flood, fd, to] {
+        for (uint32_t n = 1; flood.on; n++) {
+            std::vector<uint8_t> b = connect_request(n);
+            if (sendto(fd, b.data(), b.size(), 0, (const sockaddr*)&to, sizeof to) == (ssize_t)b.size()) flood.sent++;
+            if (n % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        close(fd);
+    });
+    return true;
+}
 
 constexpr int GAME_FRAMES = 5400;
 
@@ -167,6 +259,10 @@ TEST(Refusals, StrangersAreRefusedIntrudersPutOutAndTheGameGoesOn) {
         {ROLE_PLAYER, keys_far_ahead, "keys for a frame far outside the window"},
         {ROLE_PLAYER, garbled, "a malformed packet"},
         {ROLE_WATCHER, keys_for_another_seat, "keys from a watcher"},
+        // the host stops for nobody's word: the peer goes, the game goes on
+        {ROLE_PLAYER, false_desync, "(visitor): it says its game went apart at frame 1"},
+        {ROLE_WATCHER, flipped_hash, "(visitor): its game went apart from the host's at frame"},
+        {ROLE_PLAYER, oversized, "a packet larger than any the game sends"},
     };
     for (const Intruder& i : intruders) {
         // the seat of the intruder before comes free once its hand-over to the
@@ -179,6 +275,19 @@ TEST(Refusals, StrangersAreRefusedIntrudersPutOutAndTheGameGoesOn) {
         EXPECT_TRUE(v.welcomed) << i.line;
         EXPECT_TRUE(v.put_out) << i.line;
         EXPECT_TRUE(wait_for_log(host, i.line, 30)) << read_file(host.log);
+    }
+
+    // a flood of connection requests never finished does not keep a newcomer out
+    Flood flood;
+    if (start_flood(flood, port)) {
+        while (flood.sent < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Visit v = visit(port, good_hello(ROLE_WATCHER), CODE, nullptr);
+        EXPECT_TRUE(v.welcomed) << "a watcher could not get in past the flood";
+        flood.on = false;
+        flood.thread.join();
+        EXPECT_TRUE(wait_for_log(host, "too many connection requests at once: turned away", 30)) << read_file(host.log);
+    } else {
+        printf("no second loopback address here: the flood was not tried\n");
     }
 
     // refused at the door, with the reason

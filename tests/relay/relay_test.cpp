@@ -299,3 +299,17 @@ TEST_F(Relay, RefusesBadOptionsAndABusyPortSayingWhy) {
     }
     close(busy);
 }
+
+TEST_F(Relay, HelpPrintsTheUsageAndAsksForNothingElse) {
+    std::string folder = scratch_dir("relay_help");
+    for (const char* arguments : {"--help", "--listen 0 --help"}) {
+        SCOPED_TRACE(arguments);
+        int raw = system(("timeout 30 '" + relay_program() + "' " + arguments + " </dev/null >'" + folder +
+                          "/output' 2>'" + folder + "/errors'")
+                             .c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 0);
+        EXPECT_EQ(read_file(folder + "/output").rfind("usage: udp-relay --listen PORT", 0), 0u) << read_file(folder + "/output");
+        EXPECT_EQ(read_file(folder + "/errors"), "");
+    }
+}

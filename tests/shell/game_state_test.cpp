@@ -14,6 +14,10 @@
 #include "platform/screen.h"
 #include "platform/sound_calls.h"
 #include "tools/headless/headless.h"
+#include "match/view/effects.h"
+#include "match/view/talk.h"
+#include "menus/menu_state.h"
+#include "shell/online_rules.h"
 
 // Four computer seats of characters 3 to 6 (every skill family), after the
 // menus: the set-up keys of tools/bench/headless_fps.sh.
@@ -138,4 +142,41 @@ TEST(GameState, TheHashTellsStatesApartAndHasNoPaddingToDisagreeOn) {
     std::vector<unsigned char> c(game_state_size());
     save_game_state(c.data());
     EXPECT_EQ(b, c);
+}
+
+// A machine whose game went apart in any part of the state (the shell's
+// counters, the match and its turn clock, the effects, the talk, the random
+// generator, the menus, the online rules) shows it in the next hash.
+TEST(GameState, ABitFlippedInAnyPartOfTheStateChangesTheHash) {
+    struct Part {
+        const char* name;
+        unsigned char* bytes;
+        size_t size;
+    };
+    const Part parts[] = {
+        {"frame_count", (unsigned char*)&frame_count, sizeof frame_count},
+        {"key_hold", (unsigned char*)key_hold, sizeof key_hold},
+        {"board", (unsigned char*)board, sizeof board},
+        {"turn_clock", (unsigned char*)&turn_clock, sizeof turn_clock},
+        {"effects", (unsigned char*)&effects[EFFECT_POOL_SIZE - 1], sizeof effects[0]},
+        {"talk_lines", (unsigned char*)talk_lines, sizeof talk_lines},
+        {"random generator", (unsigned char*)&random_state, sizeof random_state},
+        {"menu_state", (unsigned char*)&menu_state, sizeof menu_state},
+        {"online_state", (unsigned char*)&online_state, sizeof online_state},
+    };
+    std::vector<unsigned char> saved(game_state_size());
+    save_game_state(saved.data());
+    uint64_t before = hash_game_state(saved.data(), saved.size());
+    for (const Part& part : parts) {
+        for (size_t at : {size_t(0), part.size / 2, part.size - 1}) {
+            part.bytes[at] ^= 0x10;
+            save_game_state(saved.data());
+            part.bytes[at] ^= 0x10;
+            EXPECT_NE(hash_game_state(saved.data(), saved.size()), before) << part.name << ", byte " << at;
+        }
+    }
+    // the generator as the game moves it: a number drawn is a state changed
+    get_random(100);
+    save_game_state(saved.data());
+    EXPECT_NE(hash_game_state(saved.data(), saved.size()), before) << "a number drawn";
 }

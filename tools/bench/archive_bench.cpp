@@ -5,6 +5,7 @@
 #include "archive/decompress.h"
 #include "archive/stream.h"
 #include "tools/archive/compress.h"
+#include "tools/bench/bench_data.h"
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <filesystem>
@@ -14,12 +15,11 @@
 
 namespace {
 
-const std::string BUILD = VELMORA_BINARY_DIR;
 
 // Every file of the data set as the game names it, under `root`.
 std::vector<std::string> data_set_paths(const std::string& root) {
     std::vector<std::string> paths;
-    std::string folder = BUILD + "/data";
+    std::string folder = std::string(bench_build_dir()) + "/data";
     if (!std::filesystem::is_directory(folder)) return paths;
     for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
         std::string inside = e.path().lexically_relative(folder).generic_string();
@@ -37,7 +37,7 @@ void load_all(benchmark::State& state, const std::vector<std::string>& paths, bo
         return;
     }
     // archives are looked for only below the working folder, as the game runs
-    if (chdir(BUILD.c_str()) != 0) {
+    if (chdir(bench_build_dir()) != 0) {
         state.SkipWithError("cannot enter the build folder");
         return;
     }
@@ -60,23 +60,23 @@ void load_all(benchmark::State& state, const std::vector<std::string>& paths, bo
     state.counters["files"] = (double)paths.size();
 }
 
-void BM_LoadDataSetFromFolder(benchmark::State& state) { load_all(state, data_set_paths(BUILD), false); }
+void BM_LoadDataSetFromFolder(benchmark::State& state) { load_all(state, data_set_paths(bench_build_dir()), false); }
 
 void BM_LoadDataSetFromFolderSearchingFirst(benchmark::State& state) {
     // a folder holding only a link to the data folder: every load tries each folder for an archive
-    std::string dir = BUILD + "/bench-folder-only";
+    std::string dir = std::string(bench_build_dir()) + "/bench-folder-only";
     std::filesystem::create_directories(dir);
     std::error_code ec;
-    std::filesystem::create_directory_symlink(BUILD + "/data", dir + "/data", ec);
+    std::filesystem::create_directory_symlink(std::string(bench_build_dir()) + "/data", dir + "/data", ec);
     load_all(state, data_set_paths(dir), true);
 }
 
 void BM_LoadDataSetFromArchive(benchmark::State& state) {
-    if (!std::filesystem::exists(BUILD + "/data.dat")) {
+    if (!std::filesystem::exists(std::string(bench_build_dir()) + "/data.dat")) {
         state.SkipWithError("no data.dat: build the data_archive target first");
         return;
     }
-    load_all(state, data_set_paths(BUILD), true);
+    load_all(state, data_set_paths(bench_build_dir()), true);
 }
 
 void BM_Decompress(benchmark::State& state) {

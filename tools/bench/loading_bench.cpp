@@ -6,6 +6,7 @@
 #include "shell/assets.h"
 #include "shell/shell_state.h"
 #include "platform/platform.h"
+#include "tools/bench/bench_data.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -22,7 +23,7 @@ double ms_since(Clock::time_point start) {
 }
 
 void BM_LoadingSteps(benchmark::State& state) {
-    if (chdir(VELMORA_BINARY_DIR) != 0) {
+    if (chdir(bench_build_dir()) != 0) {
         state.SkipWithError("no build folder");
         return;
     }

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The heaviest match frame (full board, turning background at full opacity,
 // 1000 live effects, four panels) and the effect pool's first pass over
-// 1000 gems. Pictures come from the generated data set; when it is missing,
-// same-sized stand-ins are written as PNGs and loaded the same way.
+// 1000 gems, with the pictures of the generated data set.
 #include "match/rules/match_model.h"
 #include "match/view/effects.h"
 #include "menus/save_file.h"
@@ -11,6 +10,7 @@
 #include "shell/shell_state.h"
 #include "platform/platform.h"
 #include "platform/png_decode.h"
+#include "tools/bench/bench_data.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
@@ -25,50 +25,19 @@ namespace {
 
 constexpr int LAST_PICTURE_STEP = 70;
 
-struct PictureFile { const char* name; int w, h; };
-// Every picture a match frame can draw, at the data set's sizes.
-constexpr PictureFile MATCH_PICTURES[] = {
-    {"block", 256, 32},   {"stone", 256, 32},    {"item", 128, 16},        {"bomb", 800, 100},
-    {"count", 36, 275},   {"border", 320, 320},  {"start", 400, 100},      {"finish", 400, 100},
-    {"flame", 640, 480},  {"fire", 400, 240},    {"leaf", 32, 32},         {"neko", 40, 40},
-    {"river_bottom", 400, 400}, {"river_top", 400, 160}, {"skip", 90, 90}, {"sleep", 48, 48},
-    {"luna", 400, 400},   {"sol", 400, 400},     {"meteo", 400, 400},      {"star", 64, 64},
-    {"zasiki", 200, 200}, {"win", 200, 200},     {"lose", 200, 200},       {"chars", 700, 150},
-    {"chars_back", 3962, 566}, {"chars_stand", 2100, 500}, {"stage1", 400, 400}, {"stage2", 400, 400},
-    {"stage3", 400, 400}, {"name", 400, 570},    {"skill", 400, 1680},     {"game", 100, 275},
-    {"num", 140, 28},     {"score", 96, 48},
-};
-
 void load_pictures_here() {
     clear_asset_handles();
     for (int step = 1; step <= LAST_PICTURE_STEP; step++) perform_loading_step(step);
 }
 
-// Stand-ins: a soft pattern so no draw is a plain fill.
-void write_stand_in(const std::string& path, int w, int h) {
-    std::vector<uint32_t> pixels((size_t)w * h);
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
-            pixels[(size_t)y * w + x] = (uint32_t)((x * 7) & 0xFF) << 16 | (uint32_t)((y * 5) & 0xFF) << 8 | 0x40;
-    write_png(path.c_str(), pixels.data(), w, h);
-}
-
-const char* load_match_pictures() {
-    static const char* source = nullptr;
-    if (source) return source;
-    if (chdir(VELMORA_BINARY_DIR) == 0) {
-        load_pictures_here();
-        if (pic.flame >= 0 && pic.chars_back[0] >= 0 && pic.bomb[0] >= 0) return source = "the data set";
-    }
-    char folder[] = "/tmp/velmora-bench-XXXXXX";
-    if (!mkdtemp(folder)) abort();
-    std::string img = std::string(folder) + "/data/img";
-    mkdir((std::string(folder) + "/data").c_str(), 0755);
-    mkdir(img.c_str(), 0755);
-    for (const PictureFile& p : MATCH_PICTURES) write_stand_in(img + "/" + p.name + ".png", p.w, p.h);
-    if (chdir(folder) != 0) abort();
+// The data set's own pictures (the program refuses to run without them).
+bool load_match_pictures() {
+    static bool loaded = false;
+    if (loaded) return true;
+    if (chdir(bench_build_dir()) != 0) return false;
     load_pictures_here();
-    return source = "stand-in pictures";
+    loaded = pic.flame >= 0 && pic.chars_back[0] >= 0 && pic.bomb[0] >= 0;
+    return loaded;
 }
 
 // Four seats of four colours, a full board of stones and blocks, a skill
@@ -141,7 +110,7 @@ void spawn_mixed_effects() {
 
 // Argument 1: with the 1000 effects; 0: the same frame with an empty pool.
 void BM_HeaviestMatchFrame(benchmark::State& state) {
-    state.SetLabel(load_match_pictures());
+    if (!load_match_pictures()) return state.SkipWithError("the data set's pictures did not load");
     set_up_busy_match();
     if (state.range(0)) spawn_mixed_effects();
     if (state.range(0) && live_effect_count() != EFFECT_POOL_SIZE) state.SkipWithError("the pool is not full");
@@ -166,7 +135,7 @@ void BM_HeaviestMatchFrame(benchmark::State& state) {
 BENCHMARK(BM_HeaviestMatchFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_AdvanceThousandGems(benchmark::State& state) {
-    load_match_pictures();
+    if (!load_match_pictures()) return state.SkipWithError("the data set's pictures did not load");
     set_up_busy_match();
     // half still flying out, half homing in from the middle of the board
     for (int k = 0; k < EFFECT_POOL_SIZE; k++)

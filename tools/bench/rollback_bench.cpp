@@ -9,6 +9,7 @@
 #include "shell/shell_state.h"
 #include "platform/platform.h"
 #include "tools/headless/headless.h"
+#include "tools/bench/bench_data.h"
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
@@ -29,11 +30,11 @@ constexpr int BATTLE_FRAME = 4000;   // well into the match
 bool reach_battle() {
     static bool reached = false;
     if (reached) return true;
-    if (chdir(VELMORA_BINARY_DIR) != 0) return false;
+    if (chdir(bench_build_dir()) != 0) return false;
     char folder[] = "/tmp/velmora-rollback-bench-XXXXXX";
     if (!mkdtemp(folder)) return false;
     std::string link = std::string(folder) + "/data";
-    if (symlink((std::string(VELMORA_BINARY_DIR) + "/data").c_str(), link.c_str()) != 0) return false;
+    if (symlink((std::string(bench_build_dir()) + "/data").c_str(), link.c_str()) != 0) return false;
     FILE* save = fopen((std::string(folder) + "/save.dat").c_str(), "wb");
     if (!save) return false;
     unsigned char bytes[64] = {6};   // every character

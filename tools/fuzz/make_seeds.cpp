@@ -46,6 +46,10 @@ static bool write_packet_seeds(const std::string& out) {
         p.state_size = sizeof state;
         p.newest_frame = 330;
         p.confirmed_frame = 325;
+        p.stamp = 123456;
+        p.echo = 123400;
+        p.echo_hold = 16;
+        p.round_trips[1] = 80;
         p.block_count = 2;
         p.blocks[0] = InputBlock{0, 326, 2, {1, 2}, {1, 1}};
         p.blocks[1] = InputBlock{1, 321, 3, {4, 0, 8}, {}};

@@ -36,6 +36,9 @@ struct HeadlessConfig {
     std::vector<uint32_t> lan_queries;   // --lan-query: where the online scene looks for games
     FILE* shown_trace = nullptr;         // --shown-trace: frames as first shown, online
     std::string shown_trace_path;
+    // For tests: the keyboard of an online run, read once a pass as the
+    // window's is (null: no key is down, the keys come by frame)
+    void (*online_keyboard)(unsigned char* keys) = nullptr;
 };
 
 extern HeadlessConfig headless;

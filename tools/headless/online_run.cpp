@@ -8,14 +8,16 @@
 #include "shell/frame_loop.h"
 #include "shell/shell_state.h"
 #include "platform/png_decode.h"
+#include "platform/sound_calls.h"
+#include "platform/sound_log.h"
 #include "platform/screen.h"
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
-// Frames run and not yet confirmed: never more than the prediction window.
-constexpr int STASH = 64;
+// Frames run and not yet confirmed: never more than the widest prediction window.
+constexpr int STASH = 128;
 struct StashedFrame {
     int frame = 0;
     std::string line;
@@ -23,6 +25,48 @@ struct StashedFrame {
     bool shot_due = false;        // confirmed before it was shown: written once it is
 };
 static StashedFrame stash[STASH];
+
+// For tests (VELMORA_TEST_SOUND_LOG): every run of a frame with the sounds
+// the game asked for ("run FRAME STEM..."), and every play that reached the
+// mixer ("play FRAME STEM TYPE"), to hold a run again to the plays its
+// first run did not make.
+static FILE* sound_log;
+
+static void log_play(const char* stem, int type) {
+    if (sound_log) fprintf(sound_log, "play %d %s %d\n", frame_count, stem, type);
+}
+
+static void log_run() {
+    if (!sound_log) return;
+    fprintf(sound_log, "run %d", frame_count);
+    for (int i = 0; i < sounds_started_count(); i++) fprintf(sound_log, " %s", sounds_started_name(i));
+    fputc('\n', sound_log);
+}
+
+// For tests (VELMORA_TEST_TAPS=FRAME:EVERY:COUNT:KEY): once the shared game
+// is past FRAME, the keyboard holds KEY down for a single pass every EVERY
+// passes, COUNT times, as a player's quick taps reach a window whatever the
+// frames are doing; the machine's keys then come from this keyboard alone.
+static struct {
+    int after_frame = 0, every = 0, count = 0, key = 0;
+    int passes = 0, tapped = 0;
+} taps;
+
+static bool parse_taps(const char* text) {
+    char name[32] = "";
+    if (sscanf(text, "%d:%d:%d:%31s", &taps.after_frame, &taps.every, &taps.count, name) != 4 || taps.every < 1 ||
+        taps.count < 1)
+        return false;
+    taps.key = key_code_by_name(name);
+    return taps.key > 0;
+}
+
+static void tapping_keyboard(unsigned char* keys) {
+    if (frame_count <= taps.after_frame || taps.tapped == taps.count) return;
+    if (taps.passes++ % taps.every != 0) return;
+    keys[taps.key] = 1;
+    if (++taps.tapped == taps.count) fprintf(stderr, "velmora-headless: tapped %d times\n", taps.count);
+}
 
 static bool wants_shot(int frame) {
     for (const auto& shot : headless.shots)
@@ -40,6 +84,7 @@ static void write_line(FILE* file, const std::string& path, std::string line) {
 static void write_shot(StashedFrame& s);
 
 static void keep_frame() {
+    log_run();
     if (headless.exit_status != 0) return;
     StashedFrame& s = stash[frame_count % STASH];
     bool first_run = s.frame != frame_count;
@@ -48,7 +93,8 @@ static void keep_frame() {
     s.frame = frame_count;
     if (headless.trace || headless.shown_trace) s.line = trace_line();
     if (first_run && headless.shown_trace) write_line(headless.shown_trace, headless.shown_trace_path, s.line);
-    // a frame run again draws nothing: the picture kept is the one shown
+    // a frame run again draws nothing: the picture kept is the one shown,
+    // with the online lines over it as the frame is presented
     if (first_run) {
         s.shot.clear();
         s.shot_due = false;
@@ -116,6 +162,11 @@ void runner_net_stage(int stage) {
 }
 
 int run_online() {
+    const char* tap_spec = getenv("VELMORA_TEST_TAPS");
+    if (tap_spec && !parse_taps(tap_spec)) {
+        fprintf(stderr, "velmora-headless: VELMORA_TEST_TAPS is not FRAME:EVERY:COUNT:KEY\n");
+        return 2;
+    }
     std::string error;
     headless.net_active = headless.net_shared = true;
     if (!net_start(headless.net, error)) {
@@ -125,7 +176,18 @@ int run_online() {
     after_frame_hook = keep_frame;
     confirmed_frame_hook = write_confirmed;
     local_keys_hook = online_keys_of_frame;
+    if (tap_spec) {
+        taps.passes = taps.tapped = 0;
+        headless.online_keyboard = tapping_keyboard;
+        local_keys_hook = nullptr;
+    }
     if (const char* flip = getenv("VELMORA_TEST_FLIP_FRAME")) net_test_flip_frame = atoi(flip);
+    if (const char* part = getenv("VELMORA_TEST_FLIP_PART"))
+        net_test_flip_part = strcmp(part, "clock") == 0 ? FLIP_TURN_CLOCK : strcmp(part, "random") == 0 ? FLIP_RANDOM : FLIP_SAVE_DATA;
+    if (const char* path = getenv("VELMORA_TEST_SOUND_LOG")) {
+        sound_log = fopen(path, "w");
+        sound_play_hook = log_play;
+    }
     int result = game_main();
     // a last frame confirmed but never shown keeps the picture it was run with
     for (StashedFrame& s : stash)
@@ -134,6 +196,10 @@ int run_online() {
     after_frame_hook = nullptr;
     confirmed_frame_hook = nullptr;
     local_keys_hook = nullptr;
+    headless.online_keyboard = nullptr;
+    sound_play_hook = nullptr;
+    if (sound_log) fclose(sound_log);
+    sound_log = nullptr;
     for (FILE** file : {&headless.trace, &headless.shown_trace}) {
         if (*file && *file != stdout && fclose(*file) != 0) output_failed(headless.trace_path, "cannot write the trace");
         *file = nullptr;

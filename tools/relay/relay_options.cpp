@@ -6,7 +6,8 @@
 
 const char RELAY_USAGE[] =
     "usage: udp-relay --listen PORT --to HOST:PORT [--delay MS] [--jitter MS] [--loss PCT]\n"
-    "                 [--duplicate PCT] [--reorder PCT] [--seed N] [--drop-after-ms MS]\n";
+    "                 [--duplicate PCT] [--reorder PCT] [--seed N] [--drop-after-ms MS]\n"
+    "       udp-relay --help\n";
 
 namespace {
 
@@ -46,6 +47,10 @@ bool parse_target(const char* text, std::string& host, int& port) {
 bool parse_relay_options(int argc, char** argv, RelayOptions& options, std::string& error) {
     for (int i = 1; i < argc; i++) {
         std::string name = argv[i];
+        if (name == "--help") {
+            options.help = true;
+            return true;
+        }
         if (i + 1 >= argc) {
             error = name.rfind("--", 0) == 0 ? name + " needs a value" : "unknown argument " + name;
             return false;

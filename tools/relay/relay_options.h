@@ -15,6 +15,7 @@ struct RelayOptions {
     double reorder_pct = 0;
     uint64_t seed = 1;
     int64_t drop_after_us = -1;   // -1: never silent
+    bool help = false;            // --help: print the usage, relay nothing
 };
 
 extern const char RELAY_USAGE[];

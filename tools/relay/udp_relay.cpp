@@ -437,6 +437,10 @@ int main(int argc, char** argv) {
         fputs(RELAY_USAGE, stderr);
         return 2;
     }
+    if (options.help) {
+        fputs(RELAY_USAGE, stdout);
+        return 0;
+    }
     sigset_t sleeping_mask;
     catch_signals(sleeping_mask);
     if (!resolve_server(error) || !open_listen_socket(error)) {

@@ -146,7 +146,7 @@ static const PictureFile PICTURE_FILES[] = {
     {"music6", 300, 300, Store::Opaque, music6},
     {"p", 14, 28, Store::Alpha, draw_percent},
     {"window", 400, 100, Store::Opaque, draw_talk_window},
-    {"online", 320, 10 * 20, Store::Alpha, draw_online_sheet},
+    {"online", 320, 22 * 20, Store::Alpha, draw_online_sheet},
     {"glyphs", 16 * 10, 6 * 20, Store::Alpha, draw_glyph_sheet},
     {"keys", 400, 2 * 18, Store::Alpha, draw_match_key_rows},
     {"turn", 100, 15 * 14, Store::Alpha, draw_turn_names},

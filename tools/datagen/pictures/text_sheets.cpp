@@ -18,7 +18,7 @@ static constexpr TextFile TEXT_FILES[] = {
     {"menu", 6},      {"menu2", 6},     {"menu3", 6},    {"skill", 60},      {"staff", 3},
     {"free", 31},     {"result", 3},    {"game", 11},    {"musicroom", 7},   {"option", 5},
     {"highscore", 15}, {"score", 2},    {"pause", 3},    {"banner", 5},      {"hints", 13},
-    {"online", 10},   {"turn", 15},  {"onlinemenu", 24},
+    {"online", 22},   {"turn", 15},  {"onlinemenu", 24},
 };
 
 const std::vector<std::string>& Words::lines(const char* stem) const { return files.at(stem); }
@@ -196,7 +196,7 @@ void draw_online_sheet(Canvas& c, const Words& w) {
     s.condensed = true;
     for (size_t i = 0; i < lines.size(); i++) {
         TextStyle t = s;
-        if (i <= 2 || i == 8) t.align = Align::Right;
+        if (i <= 2 || i == 8 || i == 10 || i == 19) t.align = Align::Right;
         if (i == 3 || i == 4) t.align = Align::Left;
         if (!draw_text_line(c, lines[i], t, 0, double(i) * 20, 320, 20)) warn_squeezed("online", int(i), lines[i]);
     }
