@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# cmake --install BUILD --prefix PREFIX: the three programs in PREFIX/bin, the
+# cmake --install BUILD --prefix PREFIX: the three programs in PREFIX/bin (and
+# velmora-coordinator in PREFIX/sbin), the
 # packed data set in PREFIX/share/velmora (the game finds it from its own
 # folder), the desktop entry and the software-centre listing under the game's
 # id, the icon in the sizes desktops look for and a man page for each program.
@@ -25,3 +26,8 @@ install(FILES docs/${VELMORA_APP_ID}.desktop DESTINATION share/applications)
 install(FILES docs/${VELMORA_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 install(FILES docs/man/velmora.6 docs/man/velmora-headless.6 DESTINATION share/man/man6)
 install(FILES docs/man/velmora-archive.1 DESTINATION share/man/man1)
+# The coordinator is a server, not a game: it goes with the system's daemons.
+if(TARGET velmora-coordinator)
+  install(TARGETS velmora-coordinator RUNTIME DESTINATION sbin)
+  install(FILES docs/man/velmora-coordinator.8 DESTINATION share/man/man8)
+endif()
