@@ -2,7 +2,7 @@
 // velmora-coordinator as players and whoever runs it meet it: over ENet on
 // loopback, alone or two of them over one Redis server, with a Redis that
 // goes away and comes back, and refusing to start on a secret others can read.
-#include "coordinator_client.h"
+#include "coordinator_support.h"
 #include "coordinator/relay_credentials.h"
 #include "test_support.h"
 #include <gtest/gtest.h>

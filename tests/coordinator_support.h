@@ -27,8 +27,8 @@ struct CoordinatorClient {
     void* host = nullptr;    // ENetHost
     void* peer = nullptr;    // ENetPeer
 };
-// Connects to 127.0.0.1:`port`; false when no connection within 10 s.
-bool client_connect(CoordinatorClient& c, int port);
+// Connects to `address`:`port`; false when no connection within 10 s.
+bool client_connect(CoordinatorClient& c, int port, const char* address = "127.0.0.1");
 void client_send(CoordinatorClient& c, const CoordinatorPacket& p);
 void client_send_bytes(CoordinatorClient& c, const std::vector<uint8_t>& bytes);
 // The next packet from the coordinator; kind 0 when none came within `seconds`

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "coordinator_client.h"
+#include "coordinator_support.h"
 #include "test_support.h"
 #include <chrono>
 #include <csignal>
@@ -53,13 +53,13 @@ int stop_service(Service& s) {
     return status;
 }
 
-bool client_connect(CoordinatorClient& c, int port) {
+bool client_connect(CoordinatorClient& c, int port, const char* at) {
     static bool ready = enet_initialize() == 0;
     if (!ready) return false;
     ENetHost* host = enet_host_create(nullptr, 1, 1, 0, 0);
     if (!host) return false;
     ENetAddress address{};
-    enet_address_set_host(&address, "127.0.0.1");
+    enet_address_set_host(&address, at);
     address.port = (enet_uint16)port;
     ENetPeer* peer = enet_host_connect(host, &address, 1, 0);
     c.host = host;
