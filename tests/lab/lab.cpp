@@ -101,7 +101,8 @@ std::string router_rules(bool symmetric) {
                        "  chain in { type filter hook input priority filter; policy drop;\n"
                        "    ct state established,related accept; iifname { \"lo\", \"lan\" } accept; }\n"
                        "  chain through { type filter hook forward priority filter; policy drop;\n"
-                       "    ct state established,related accept; iifname \"lan\" accept; }\n"
+                       "    ct state established,related accept; ct status dnat accept; iifname \"lan\" accept; }\n"
+                       "  chain mapped { type nat hook prerouting priority dstnat; }\n"
                        "  chain out { type nat hook postrouting priority srcnat; oifname \"wan\" masquerade") +
            (symmetric ? " fully-random" : "") + "; }\n}\n";
 }
