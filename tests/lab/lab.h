@@ -9,6 +9,9 @@
 //   HOME_SYMMETRIC  a new random port for every destination (masquerade fully-random)
 //   HOME_CGNAT      a cone router behind the carrier's own cone NAT (100.64.N.0/24 between)
 //
+// Routers keep an empty nat chain `mapped` for a test's port-mapping
+// responder to put its DNAT rules in.
+//
 // Home N's public address is 198.51.100.(10+N); the public services are at
 // 198.51.100.1. Namespace names carry the test process's id; they are
 // removed when the lab is torn down, and by a janitor process when the test
