@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Punch datagrams: "VLMP", version, kind, session, token and the sender's
-// relayed address, big-endian, 25 bytes, read whole or not at all.
+// Punch datagrams: FF FF 'V' 'M' 'P', version, kind, session, token and the
+// sender's relayed address, big-endian, 26 bytes, read whole or not at all.
 #include "net/punch.h"
 #include <cstring>
 
 namespace {
 
-const uint8_t MAGIC[4] = {'V', 'L', 'M', 'P'};
+const uint8_t MAGIC[5] = {0xFF, 0xFF, 'V', 'M', 'P'};
 constexpr int PUNCH_VERSION = 1;
 constexpr int64_t LINGER_MS = 500;   // punches go on this long after the first answer, for the other side's sake
 
@@ -40,12 +40,14 @@ void queue(Punching& p, int kind, Endpoint to) {
 
 }  // namespace
 
-bool looks_like_punch(const uint8_t* bytes, size_t size) { return size >= 4 && memcmp(bytes, MAGIC, 4) == 0; }
+bool looks_like_punch(const uint8_t* bytes, size_t size) {
+    return size >= sizeof MAGIC && memcmp(bytes, MAGIC, sizeof MAGIC) == 0;
+}
 
 bool read_punch(const uint8_t* bytes, size_t size, PunchDatagram& p) {
     p = PunchDatagram{};
     if (size != PUNCH_BYTES || !looks_like_punch(bytes, size)) return false;
-    const uint8_t* at = bytes + 4;
+    const uint8_t* at = bytes + sizeof MAGIC;
     if (get(at, 1) != PUNCH_VERSION) return false;
     p.kind = (int)get(at, 1);
     p.session = (uint32_t)get(at, 4);
@@ -60,8 +62,8 @@ bool read_punch(const uint8_t* bytes, size_t size, PunchDatagram& p) {
 
 void write_punch(const PunchDatagram& p, uint8_t out[PUNCH_BYTES]) {
     uint8_t* at = out;
-    memcpy(at, MAGIC, 4);
-    at += 4;
+    memcpy(at, MAGIC, sizeof MAGIC);
+    at += sizeof MAGIC;
     put(at, PUNCH_VERSION, 1);
     put(at, (uint64_t)p.kind, 1);
     put(at, p.session, 4);

@@ -13,12 +13,13 @@
 #include <cstdint>
 #include <vector>
 
-constexpr int PUNCH_BYTES = 25;
+constexpr int PUNCH_BYTES = 26;
 constexpr int64_t PUNCH_GAP_MS = 100;       // between rounds of punches
 constexpr int64_t PUNCH_TIME_MS = 5000;     // rounds stop after this without an answer
 
-// True when the datagram starts as a punch does ("VLMP"): how the game's
-// socket tells punches from ENet and the rest.
+// True when the datagram starts as a punch does: the four bytes that start
+// every datagram of the game's own that is not ENet's (FF FF 'V' 'M'), then
+// 'P'. How the game's socket tells punches from ENet and the rest.
 bool looks_like_punch(const uint8_t* bytes, size_t size);
 
 enum PunchKind { PUNCH_ASK = 1, PUNCH_ANSWER = 2 };

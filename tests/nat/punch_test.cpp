@@ -27,12 +27,13 @@ TEST(Punch, TheDatagramReadsBackAndAnythingElseIsPassedOver) {
         size_t at;
         uint8_t value;
     };
-    const Case cases[] = {{"magic", 0, 'X'}, {"version", 4, 2}, {"kind", 5, 3}, {"relay family", 18, 6}, {"relay address 0", 19, 0}};
+    const Case cases[] = {{"magic", 0, 'X'},       {"another datagram of ours", 4, 'Q'}, {"version", 5, 2},
+                          {"kind", 6, 3},          {"relay family", 19, 6},             {"relay address 0", 20, 0}};
     for (const Case& c : cases) {
         uint8_t bent[PUNCH_BYTES];
         memcpy(bent, bytes, sizeof bent);
         bent[c.at] = c.value;
-        if (c.at == 19) memset(bent + 19, 0, 4);
+        if (c.at == 20) memset(bent + 20, 0, 4);
         EXPECT_FALSE(read_punch(bent, sizeof bent, back)) << c.what;
     }
     EXPECT_FALSE(read_punch(bytes, sizeof bytes - 1, back)) << "short";
