@@ -5,7 +5,7 @@
 // renewed, and stopping gives it back. Without any responder, and behind a
 // router whose own address is not public, it refuses with both ways' reasons.
 // UPnP is seen refusing only: no UPnP router answers in the lab.
-#include "lab.h"
+#include "lab_test.h"
 #include "lab_sockets.h"
 #include "net/port_mapping.h"
 #include "test_support.h"
@@ -117,19 +117,10 @@ LabChild knock(const std::string& pub, const std::string& to, double seconds) {
     });
 }
 
-class LabPortMapping : public ::testing::Test {
-protected:
-    Lab lab;
-    void SetUp() override {
-        std::string why = lab_unavailable();
-        if (!why.empty()) GTEST_SKIP() << why;
-    }
-    void TearDown() override { lab_teardown(lab); }
-};
+using LabPortMapping = LabTest;
 
 TEST_F(LabPortMapping, NatPmpMapsTheGamesPortRenewsItsLeaseAndGivesItBackOnStop) {
-    std::string error;
-    ASSERT_TRUE(lab_build(lab, "natpmp", {HOME_CONE}, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(build("natpmp", {HOME_CONE}, false));
     std::string outside = lab.homes[0].public_address;
     LabChild router = lab_spawn(lab.homes[0].router, [outside](FILE* in, FILE* out) { natpmp_responder(in, out, outside); });
     ASSERT_EQ(lab_read_line(router, 30), "ready");
@@ -154,8 +145,7 @@ TEST_F(LabPortMapping, NatPmpMapsTheGamesPortRenewsItsLeaseAndGivesItBackOnStop)
 }
 
 TEST_F(LabPortMapping, RefusesWithEachWaysReasonWhenNoRouterMapsOrItsAddressIsNotPublic) {
-    std::string error;
-    ASSERT_TRUE(lab_build(lab, "mapping-refused", {HOME_CONE, HOME_CGNAT}, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(build("mapping-refused", {HOME_CONE, HOME_CGNAT}, false));
     LabChild alone = lab_spawn(lab.homes[0].host, mapping_host);
     EXPECT_EQ(lab_read_line(alone, 30), "refused NAT-PMP: the router does not speak it; UPnP: no router answered");
     EXPECT_TRUE(lab_finish(alone, 10));

@@ -4,7 +4,7 @@
 // relay carries what punching cannot, with credentials made from its secret,
 // and turns away credentials that have run out or were not made from it.
 #include "coordinator/relay_credentials.h"
-#include "lab.h"
+#include "lab_test.h"
 #include "lab_sockets.h"
 #include "test_support.h"
 #include <gtest/gtest.h>
@@ -13,20 +13,7 @@
 
 namespace {
 
-class LabRouters : public ::testing::Test {
-protected:
-    Lab lab;
-    void SetUp() override {
-        std::string why = lab_unavailable();
-        if (!why.empty()) GTEST_SKIP() << why;
-    }
-    void TearDown() override { lab_teardown(lab); }
-    void build(const std::string& name, const std::vector<int>& homes) {
-        std::string error;
-        ASSERT_TRUE(lab_build(lab, name, homes, error)) << error;
-        ASSERT_TRUE(lab_start_relay(lab, error)) << error;
-    }
-};
+using LabRouters = LabTest;
 
 // One side of a punch: a socket on `port`, its public address from the
 // relay's STUN answer, then punching towards the address the test passes in.
@@ -54,9 +41,7 @@ TEST_F(LabRouters, PunchingGetsThroughConeRoutersAndCarrierNatButNotASymmetricRo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        lab_teardown(lab);
-        lab = Lab{};
-        ASSERT_NO_FATAL_FAILURE(build(std::string("punch-") + c.name, c.homes));
+        ASSERT_NO_FATAL_FAILURE(build(std::string("punch-") + c.name, c.homes, true));
         // the host keeps the game's port; a guest takes any
         LabChild host = lab_spawn(lab.homes[0].host, [](FILE* in, FILE* out) { punch_side(in, out, 7849); });
         LabChild guest = lab_spawn(lab.homes[1].host, [](FILE* in, FILE* out) { punch_side(in, out, 0); });
@@ -129,7 +114,7 @@ void relay_side(FILE* in, FILE* out, const std::string& user, const std::string&
 }
 
 TEST_F(LabRouters, TheRelayCarriesDatagramsBetweenTwoSymmetricRouters) {
-    ASSERT_NO_FATAL_FAILURE(build("relay", {HOME_SYMMETRIC, HOME_SYMMETRIC}));
+    ASSERT_NO_FATAL_FAILURE(build("relay", {HOME_SYMMETRIC, HOME_SYMMETRIC}, true));
     std::string user, password;
     make_relay_credentials(lab.relay_secret, time(nullptr), 600, user, password);
     auto side = [user, password](FILE* in, FILE* out) { relay_side(in, out, user, password); };
@@ -156,7 +141,7 @@ TEST_F(LabRouters, TheRelayCarriesDatagramsBetweenTwoSymmetricRouters) {
 }
 
 TEST_F(LabRouters, TheRelayTurnsAwayCredentialsThatRanOutOrWereNotMadeFromItsSecret) {
-    ASSERT_NO_FATAL_FAILURE(build("relay-refusals", {HOME_CONE}));
+    ASSERT_NO_FATAL_FAILURE(build("relay-refusals", {HOME_CONE}, true));
     struct Case {
         const char* name;
         std::string secret;
