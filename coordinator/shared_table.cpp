@@ -90,9 +90,10 @@ bool connect_both(std::string& error) {
     std::string channel = CHANNEL_PREFIX + own_text;
     redisReply* r = (redisReply*)redisCommand(messages, "SUBSCRIBE %s", channel.c_str());
     bool ok = r && r->type == REDIS_REPLY_ARRAY;
+    std::string said = r && r->type == REDIS_REPLY_ERROR ? std::string(": ") + r->str : "";
     if (r) freeReplyObject(r);
     if (!ok) {
-        error = "cannot subscribe to " + channel;
+        error = "cannot subscribe to " + channel + said;
         drop_connections();
         return false;
     }

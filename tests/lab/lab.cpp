@@ -272,8 +272,8 @@ bool lab_start_relay(Lab& lab, std::string& error) {
 bool lab_start_redis(Lab& lab, std::string& error) {
     std::string log = lab.dir + "/redis.log";
     lab.services.push_back(lab_start(lab.pub,
-                                     {"redis-server", "--port", "6379", "--bind", LAB_SERVICES, "--save", "", "--appendonly",
-                                      "no", "--dir", lab.dir, "--daemonize", "no"},
+                                     {"redis-server", "--port", "6379", "--bind", LAB_SERVICES, "--protected-mode", "no", "--save",
+                                      "", "--appendonly", "no", "--dir", lab.dir, "--daemonize", "no"},
                                      lab.dir, log));
     if (!wait_for_text(log, "Ready to accept connections", 30)) {
         error = "Redis did not start: " + read_file(log);
