@@ -11,6 +11,7 @@
 #include "net/punch.h"
 #include "net/turn_client.h"
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -226,6 +227,32 @@ void guest_check(int64_t now) {
 }
 
 }  // namespace
+
+bool parse_coordinator(const std::string& text, std::string& name, int& port, std::string& error) {
+    name.clear();
+    port = COORDINATOR_PORT;
+    if (text == "none") return true;
+    size_t colon = text.rfind(':');
+    std::string host = text.substr(0, colon);
+    if (colon != std::string::npos) {
+        std::string digits = text.substr(colon + 1);
+        long p = digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos
+                     ? 0
+                     : strtol(digits.c_str(), nullptr, 10);
+        if (p < 1 || p > 65535) {
+            error = "'" + text + "' is not a coordinator's NAME[:PORT] (a port is 1 to 65535)";
+            return false;
+        }
+        port = (int)p;
+    }
+    if (host.empty() || host.size() > 253 ||
+        host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") != std::string::npos) {
+        error = "'" + text + "' is not a coordinator's NAME[:PORT], nor none";
+        return false;
+    }
+    name = host;
+    return true;
+}
 
 const char* way_name(int way) {
     switch (way) {

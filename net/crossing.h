@@ -18,6 +18,20 @@
 #include <string>
 #include <vector>
 
+// The build's coordinator, used when the player names none; "" for none.
+#ifndef VELMORA_DEFAULT_COORDINATOR
+#define VELMORA_DEFAULT_COORDINATOR ""
+#endif
+constexpr char DEFAULT_COORDINATOR[] = VELMORA_DEFAULT_COORDINATOR;
+// What --join CODE says, in one line, when no coordinator is named.
+constexpr char NO_COORDINATOR_LINE[] =
+    "a code finds its game through a coordinator, and none is named: "
+    "add --coordinator NAME[:PORT] (the one the host uses), or join by address";
+
+// --coordinator's value: "none", or NAME[:PORT] (port 7850 when none is
+// written); false with a reason. `name` is left empty for "none".
+bool parse_coordinator(const std::string& text, std::string& name, int& port, std::string& error);
+
 enum Way { WAY_DIRECT, WAY_MAPPED, WAY_PUNCHED, WAY_RELAYED };
 const char* way_name(int way);   // "direct", "mapped", "punched", "relayed"
 

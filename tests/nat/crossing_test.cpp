@@ -308,4 +308,33 @@ TEST_F(Crossing, AHostListsItsGameAgainWithItsMappedPortAndPunchesTowardsEachGue
     EXPECT_EQ(answer.candidate_count, 0);
 }
 
+TEST(CoordinatorOption, NamesAnAddressOrANameWithItsPortOrNone) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* name;
+        int port;
+    };
+    const Case cases[] = {
+        {"none", true, "", COORDINATOR_PORT},
+        {"coordinator.example.org", true, "coordinator.example.org", COORDINATOR_PORT},
+        {"198.51.100.1:7900", true, "198.51.100.1", 7900},
+        {"198.51.100.1:0", false, "", 0},
+        {"198.51.100.1:", false, "", 0},
+        {"", false, "", 0},
+        {"coordinator;rm -rf", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        std::string name, error;
+        int port = 0;
+        EXPECT_EQ(parse_coordinator(c.text, name, port, error), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(name, c.name);
+            EXPECT_EQ(port, c.port);
+        } else {
+            EXPECT_NE(error.find("NAME[:PORT]"), std::string::npos) << error;
+        }
+    }
+}
+
 }  // namespace
