@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# cmake --install BUILD --prefix PREFIX: the three programs in PREFIX/bin, the
+# cmake --install BUILD --prefix PREFIX: the three programs in PREFIX/bin (and
+# velmora-coordinator in PREFIX/sbin), the
 # packed data set in PREFIX/share/velmora (the game finds it from its own
 # folder), the desktop entry and the software-centre listing under the game's
 # id, the icon in the sizes desktops look for, a man page for each program and
@@ -35,3 +36,8 @@ install(FILES docs/man/velmora-archive.1 DESTINATION share/man/man1)
 # programs in the build folder, and where documentation lives once installed.
 configure_file(CREDITS ${PROJECT_BINARY_DIR}/CREDITS COPYONLY)
 install(FILES CREDITS DESTINATION share/doc/velmora)
+# The coordinator is a server, not a game: it goes with the system's daemons.
+if(TARGET velmora-coordinator)
+  install(TARGETS velmora-coordinator RUNTIME DESTINATION sbin)
+  install(FILES docs/man/velmora-coordinator.8 DESTINATION share/man/man8)
+endif()

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/join_code.h"
+#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <sys/random.h>
-
-// No 0, O, 1 or I: a code read aloud or off a screen is typed right.
-static const char CODE_LETTERS[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 
 static bool random_bytes(uint8_t* bytes, size_t size) {
     size_t got = 0;
@@ -21,7 +19,49 @@ bool make_join_code(std::string& code) {
     uint8_t bytes[JOIN_CODE_LENGTH];
     if (!random_bytes(bytes, sizeof bytes)) return false;
     code.clear();
-    for (uint8_t b : bytes) code += CODE_LETTERS[b % 32];   // 256 is a multiple of 32: no bias
+    for (uint8_t b : bytes) code += CODE_SYMBOLS[b % 32];   // 256 is a multiple of 32: no bias
+    return true;
+}
+
+std::string written_code(const std::string& code) {
+    std::string out;
+    for (size_t i = 0; i < code.size(); i++) {
+        if (i > 0 && i % CODE_GROUP == 0) out += '-';
+        out += code[i];
+    }
+    return out;
+}
+
+bool canonical_code(const std::string& text, std::string& code) {
+    code.clear();
+    for (char c : text) {
+        if (c == '-' || c == ' ') continue;
+        if (!isalnum((unsigned char)c)) return false;
+        code += (char)toupper((unsigned char)c);
+    }
+    return code.size() >= 4 && code.size() <= 16;
+}
+
+bool has_game_code_form(const std::string& text) {
+    if (text.size() != 3 * CODE_GROUP + 2) return false;
+    for (size_t i = 0; i < text.size(); i++) {
+        bool dash = i % (CODE_GROUP + 1) == CODE_GROUP;
+        if (dash ? text[i] != '-' : !isalnum((unsigned char)text[i])) return false;
+    }
+    return true;
+}
+
+bool parse_game_code(const std::string& text, std::string& locator, std::string& code) {
+    if (!has_game_code_form(text)) return false;
+    std::string symbols;
+    for (char c : text)
+        if (c != '-') {
+            char upper = (char)toupper((unsigned char)c);
+            if (!strchr(CODE_SYMBOLS, upper)) return false;
+            symbols += upper;
+        }
+    locator = symbols.substr(0, LOCATOR_SYMBOLS);
+    code = symbols.substr(LOCATOR_SYMBOLS);
     return true;
 }
 
@@ -88,39 +128,61 @@ uint64_t code_answer(const std::string& code, const uint8_t* nonce) {
     return siphash(key, message, sizeof message);
 }
 
-// ---- wrong codes by address
+// ---- wrong codes by who sent them
 
+// Every source that sent a wrong code in the last minute is kept, with its
+// count. Any minute overlaps at most two of the cap's minutes, so the table
+// holds every source there can be and no count is pushed out by others' tries.
 struct WrongCodes {
-    uint32_t ip;
+    CodeSource source;
     int count;
     int64_t since_ms;
 };
-constexpr int ADDRESSES_KEPT = 64;
+constexpr int SOURCES_KEPT = 2 * ALL_WRONG_CODES_PER_MINUTE;
 constexpr int64_t MINUTE_MS = 60000;
-static WrongCodes wrong_codes[ADDRESSES_KEPT];
+static WrongCodes wrong_codes[SOURCES_KEPT];
+static int all_wrong;                 // from everyone, since all_since_ms
+static int64_t all_since_ms;
 
-static WrongCodes* entry_of(uint32_t ip, int64_t now_ms, bool make) {
-    WrongCodes* oldest = &wrong_codes[0];
-    for (WrongCodes& e : wrong_codes) {
-        if (e.count > 0 && now_ms - e.since_ms >= MINUTE_MS) e.count = 0;   // a minute forgives
-        if (e.count > 0 && e.ip == ip) return &e;
-        if (e.count == 0 || e.since_ms < oldest->since_ms) oldest = &e;
-    }
-    if (!make) return nullptr;
-    // the table is full of other addresses: the one tried longest ago makes room
-    *oldest = WrongCodes{ip, 0, now_ms};
-    return oldest;
+static bool same_source(CodeSource a, CodeSource b) { return a.address == b.address && a.port == b.port; }
+
+static void forgive_old(int64_t now_ms) {
+    for (WrongCodes& e : wrong_codes)
+        if (e.count > 0 && now_ms - e.since_ms >= MINUTE_MS) e.count = 0;
+    if (all_wrong > 0 && now_ms - all_since_ms >= MINUTE_MS) all_wrong = 0;
 }
 
-bool may_try_code(uint32_t ip, int64_t now_ms) {
-    WrongCodes* e = entry_of(ip, now_ms, false);
+static WrongCodes* entry_of(CodeSource source) {
+    for (WrongCodes& e : wrong_codes)
+        if (e.count > 0 && same_source(e.source, source)) return &e;
+    return nullptr;
+}
+
+bool may_try_code(CodeSource source, int64_t now_ms) {
+    forgive_old(now_ms);
+    if (all_wrong >= ALL_WRONG_CODES_PER_MINUTE) return false;
+    WrongCodes* e = entry_of(source);
     return !e || e->count < WRONG_CODES_PER_MINUTE;
 }
 
-void count_wrong_code(uint32_t ip, int64_t now_ms) {
-    WrongCodes* e = entry_of(ip, now_ms, true);
-    if (e->count == 0) e->since_ms = now_ms;
-    e->count++;
+void count_wrong_code(CodeSource source, int64_t now_ms) {
+    forgive_old(now_ms);
+    if (all_wrong++ == 0) all_since_ms = now_ms;
+    if (WrongCodes* e = entry_of(source)) {
+        e->count++;
+        return;
+    }
+    for (WrongCodes& e : wrong_codes)
+        if (e.count == 0) {
+            e = WrongCodes{source, 1, now_ms};
+            return;
+        }
+    // never reached: the table holds every source of the last minute (SOURCES_KEPT)
+}
+
+void forget_wrong_codes() {
+    for (WrongCodes& e : wrong_codes) e.count = 0;
+    all_wrong = 0;
 }
 
 int64_t clock_ms() {

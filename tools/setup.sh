@@ -15,3 +15,11 @@ sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
 $sudo apt-get update
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
+# The tests start their own Redis and coturn where they need them: the
+# services these packages start on install stay off (only those installed now).
+for service in redis-server coturn; do
+  case " $missing " in
+    *" $service "*)
+      if [ -d /run/systemd/system ]; then $sudo systemctl disable --now "$service" || true; fi ;;
+  esac
+done

@@ -21,6 +21,9 @@ const Program PROGRAMS[] = {
     {"velmora", "docs/man/velmora.6"},
     {"velmora-headless", "docs/man/velmora-headless.6"},
     {"tools/archive/velmora-archive", "docs/man/velmora-archive.1"},
+#ifdef VELMORA_COORDINATOR_BUILT
+    {"coordinator/velmora-coordinator", "docs/man/velmora-coordinator.8"},
+#endif
 };
 
 std::set<std::string> options_in(const std::string& text) {

@@ -75,7 +75,11 @@ TEST_F(Installed, PutsEveryFileWhereLinuxLooks) {
                              "share/metainfo/org.velmora.Velmora.metainfo.xml", "share/icons/hicolor/16x16/apps/velmora.png",
                              "share/icons/hicolor/48x48/apps/velmora.png", "share/icons/hicolor/256x256/apps/velmora.png",
                              "share/man/man6/velmora.6", "share/man/man6/velmora-headless.6",
-                             "share/man/man1/velmora-archive.1", "share/doc/velmora/CREDITS"})
+                             "share/man/man1/velmora-archive.1", "share/doc/velmora/CREDITS"
+#ifdef VELMORA_COORDINATOR_BUILT
+                             , "sbin/velmora-coordinator", "share/man/man8/velmora-coordinator.8"
+#endif
+                            })
         EXPECT_TRUE(is_file(prefix + "/" + file)) << file;
     Shell valid = run("desktop-file-validate '" + prefix + "/share/applications/org.velmora.Velmora.desktop'",
                       base + "/validate.log");
