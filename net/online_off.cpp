@@ -3,11 +3,16 @@
 // and ENet are left out, and this file answers for them. Nothing here ever
 // hooks the frame loop; the command lines refuse --host, --join and --watch
 // before they get this far.
+#include "net/lan.h"
 #include "net/net.h"
 
 void (*confirmed_frame_hook)(int frame) = nullptr;
 bool (*local_keys_hook)(int frame, unsigned char* keys) = nullptr;
-int net_test_flip_frame = 0;
+int net_test_flip_frame = 0, net_test_flip_part = FLIP_SAVE_DATA;
+void (*net_stage_hook)(int stage) = nullptr;
+NetOptions scene_net_options;
+bool lan_query_networks = false;
+std::vector<uint32_t> lan_query_addresses;
 
 bool online_play_built(std::string& why) {
     why = "this build has no online play";

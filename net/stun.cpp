@@ -7,7 +7,7 @@
 #include <cstring>
 #include <nettle/hmac.h>
 #include <nettle/md5.h>
-#include <zlib.h>
+#include "platform/crc32.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ bool read_stun(const uint8_t* bytes, size_t size, StunMessage& m) {
         case ATTR_FINGERPRINT: {
             ok = value_size == 4;
             // the CRC covers the message up to the attribute, with the length as sent
-            uint32_t crc = (uint32_t)crc32(0L, bytes, (uInt)at) ^ FINGERPRINT_XOR;
+            uint32_t crc = crc32_of(bytes, at) ^ FINGERPRINT_XOR;
             ok = ok && crc == get32(v) && at + 8 == size;
             m.has_fingerprint = true;
             break;
@@ -192,7 +192,7 @@ void stun_add_integrity(std::vector<uint8_t>& out, const uint8_t* key, size_t ke
 
 void stun_add_fingerprint(std::vector<uint8_t>& out) {
     set_length(out, out.size() + 8 - STUN_HEADER_BYTES);
-    uint32_t crc = (uint32_t)crc32(0L, out.data(), (uInt)out.size()) ^ FINGERPRINT_XOR;
+    uint32_t crc = crc32_of(out.data(), out.size()) ^ FINGERPRINT_XOR;
     stun_add_u32(out, ATTR_FINGERPRINT, crc);
 }
 

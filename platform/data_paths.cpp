@@ -40,17 +40,6 @@ bool folder_holds_data_set(const std::string& folder) {
     return file_facts(joined(folder, "data"), unpacked) && unpacked.kind == FILE_FOLDER;
 }
 
-std::string credits_file() {
-    std::string folder = program_folder();
-    if (folder.empty()) return "";
-    // beside a program in its build folder, else where an install puts it
-    for (const std::string& path : {joined(folder, "CREDITS"), joined(parent_of(folder), "share/doc/velmora/CREDITS")}) {
-        struct stat info;
-        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return path;
-    }
-    return "";
-}
-
 bool enter_file_folders(const char* dir_option, bool need_data, std::string& message) {
     FolderFacts facts;
     facts.dir_option = dir_option;

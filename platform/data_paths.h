@@ -43,10 +43,6 @@ bool enter_file_folders(const char* dir_option, bool need_data, std::string& mes
 // game can enter and read.
 bool check_dir_option(const std::string& dir, std::string& error);
 
-// The credits of the libraries and fonts the game is built with: CREDITS
-// beside the program (a build folder) or PREFIX/share/doc/velmora/CREDITS
-// (installed); "" when neither is there.
-std::string credits_file();
 
 // The value of `--dir DIR` on a command line, or nullptr.
 const char* dir_option_of(int argc, char** argv);

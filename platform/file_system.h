@@ -80,3 +80,7 @@ struct InstalledFolders {
     std::string problem;
 };
 InstalledFolders installed_folders();
+// The credits of the libraries and fonts the game is built with: CREDITS
+// beside the program (a build folder) or where this system's install puts
+// it; "" when neither is there.
+std::string credits_file();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/posix/installed_folders.h"
+#include "platform/file_system.h"
 #include <cstdlib>
 #include <unistd.h>
 
@@ -39,4 +40,15 @@ static std::string program_folder() {
 
 InstalledFolders installed_folders() {
     return posix_installed_folders(program_folder(), getenv("XDG_DATA_HOME"), getenv("HOME"));
+}
+
+std::string credits_file() {
+    std::string folder = program_folder();
+    if (folder.empty()) return "";
+    // beside a program in its build folder, else where an install puts it
+    for (const std::string& path : {joined(folder, "CREDITS"), joined(parent_of(folder), "share/doc/velmora/CREDITS")}) {
+        FileFacts facts;
+        if (file_facts(path, facts) && facts.kind == FILE_REGULAR) return path;
+    }
+    return "";
 }
