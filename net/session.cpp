@@ -384,6 +384,14 @@ static void host_event(const TransportEvent& e) {
     }
 }
 
+// A newcomer still taking in its welcome (a large packet, slow on a busy
+// line) sends nothing of the game yet, only ENet's acknowledgements: it is
+// silent only once those stop too. Catching up has its own limit.
+static bool taking_welcome(int peer) {
+    const Peer& p = peers[peer];
+    return p.heard_ms <= p.welcomed_ms && transport_quiet_ms(peer) <= SILENT_MS;
+}
+
 static void host_check_peers() {
     int64_t now = clock_ms();
     for (int i = 0; i < MAX_PEERS; i++) {
@@ -393,7 +401,8 @@ static void host_check_peers() {
             p.state = PEER_FREE;
         } else if (p.state == PEER_WAITING && host_may_admit()) {
             admit(i);
-        } else if ((p.state == PEER_PLAYER || p.state == PEER_WATCHER) && now - p.heard_ms > SILENT_MS) {
+        } else if ((p.state == PEER_PLAYER || p.state == PEER_WATCHER) && now - p.heard_ms > SILENT_MS &&
+                   !taking_welcome(i)) {
             put_out(i, "silent for five seconds");
         } else if (p.state == PEER_PLAYER && !p.member && now - p.welcomed_ms > CATCH_UP_WAIT_MS) {
             put_out(i, "it could not catch up with the game");
@@ -629,7 +638,10 @@ void session_pump() {
     }
     if (guest_state == GUEST_CONNECTING && now - started_ms > CONNECT_WAIT_MS)
         return guest_leaves_with(PHRASE_NO_ANSWER, ("no answer from " + net.join_address).c_str(), 1);
-    if (guest_state >= GUEST_CONNECTED && now - host_heard_ms > SILENT_MS)
+    // the welcome may take a while on a busy line: the host is silent while
+    // it waits only once nothing at all comes from it
+    bool welcome_coming = guest_state == GUEST_HELLO_SENT && transport_quiet_ms(host_peer) <= SILENT_MS;
+    if (guest_state >= GUEST_CONNECTED && now - host_heard_ms > SILENT_MS && !welcome_coming)
         return guest_leaves_with(PHRASE_HOST_LEFT, "the host has been silent for five seconds: the online game is over", 0);
 
 }

@@ -3,6 +3,7 @@
 #include "net/datagrams.h"
 #include "net/join_code.h"
 #include <enet/enet.h>
+#include <enet/time.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -340,6 +341,11 @@ bool transport_door_report(std::string& line) {
 int transport_round_trip_ms(int peer) {
     ENetPeer* p = peer_of(peer);
     return p ? (int)p->roundTripTime : 0;
+}
+
+int transport_quiet_ms(int peer) {
+    ENetPeer* p = peer_of(peer);
+    return p ? (int)ENET_TIME_DIFFERENCE(enet_time_get(), p->lastReceiveTime) : 0;
 }
 
 uint32_t transport_peer_ip(int peer) {

@@ -47,6 +47,9 @@ void transport_trust(int peer);
 bool transport_door_report(std::string& line);
 
 int transport_round_trip_ms(int peer);
+// Milliseconds since any datagram of the peer's came, ENet's acknowledgements
+// too: a large reliable packet on its way shows the line is alive.
+int transport_quiet_ms(int peer);
 uint32_t transport_peer_ip(int peer);            // IPv4, network order as ENet keeps it
 std::string transport_peer_text(int peer);       // "1.2.3.4:5678"
 int transport_bound_port();                      // the host's port (the one asked for, or the one given for 0)
