@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Whole games across the lab's routers: velmora-headless hosts in one home
+// with the lab's coordinator, prints the code, and a guest in another home
+// joins by that code alone, punched where the routers allow and relayed where
+// they do not; both say how the other is reached, and their traces are the
+// same frame for frame. A wrong code is refused, --no-relay between symmetric
+// routers fails with its reason, and a coordinator that does not answer ends
+// the try in one line.
+#include "lab_test.h"
+#include "net/online_support.h"
+#include <csignal>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int FRAMES = 900;
+
+std::vector<std::string> runner(const Machine& m, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {std::string(VELMORA_BINARY_DIR) + "/velmora-headless", "--dir", m.dir, "--trace",
+                                     m.trace, "--unpaced", "--frames", std::to_string(FRAMES), "--coordinator",
+                                     LAB_SERVICES};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+void start_in(Machine& m, const std::string& ns, const std::vector<std::string>& args) {
+    m.pid = lab_start(ns, runner(m, args), m.dir, m.log);
+}
+
+// The code the host printed for players anywhere; "" when none came.
+std::string code_of(const Machine& host) {
+    const std::string lead = "players anywhere join with: velmora --join ";
+    if (!wait_for_log(host, lead, 60)) return "";
+    std::string log = read_file(host.log);
+    size_t at = log.find(lead) + lead.size();
+    return log.substr(at, log.find_first_of(" \n", at) - at);
+}
+
+// Ends a machine the test no longer needs (a host still waiting for a guest).
+void stop(Machine& m) {
+    if (m.pid > 0) kill(m.pid, SIGTERM);
+    wait_machine(m, 20);
+}
+
+class LabGame : public LabTest {
+protected:
+    void start_services(const std::string& name) {
+        ASSERT_NO_FATAL_FAILURE(build("game-" + name, homes, true));
+        std::string error, secret = lab.dir + "/relay-secret";
+        write_file(secret, lab.relay_secret + "\n");
+        chmod(secret.c_str(), 0600);
+        ASSERT_TRUE(lab_start_coordinator(lab, 7850, {"--relay", LAB_SERVICES, "--relay-secret-file", secret}, error))
+            << error;
+    }
+    std::vector<int> homes;
+};
+
+TEST_F(LabGame, AGuestJoinsByTheCodeAloneAndBothPlayTheSameGamePunchedOrRelayed) {
+    struct Case {
+        const char* name;
+        std::vector<int> homes;
+        const char* way;
+    };
+    const Case cases[] = {
+        {"cone-cone", {HOME_CONE, HOME_CONE}, "punched"},
+        {"cone-cgnat", {HOME_CONE, HOME_CGNAT}, "punched"},
+        {"symmetric-symmetric", {HOME_SYMMETRIC, HOME_SYMMETRIC}, "relayed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        homes = c.homes;
+        ASSERT_NO_FATAL_FAILURE(start_services(c.name));
+        Machine host = make_machine(std::string("lab-game-") + c.name, "host");
+        Machine guest = make_machine(std::string("lab-game-") + c.name, "guest");
+        start_in(host, lab.homes[0].host, {"--host", "--name", "host", "--wait-for", "1"});
+        std::string code = code_of(host);
+        ASSERT_FALSE(code.empty()) << read_file(host.log);
+
+        if (std::string(c.name) == "cone-cone") {
+            // the right game, the wrong proof: found, then refused by the host
+            Machine stranger = make_machine("lab-game-cone-cone", "stranger");
+            start_in(stranger, lab.homes[1].host, {"--join", code.substr(0, 7) + "ABCDEF-GHJKLM", "--name", "stranger"});
+            EXPECT_EQ(wait_machine(stranger, 120), 1) << read_file(stranger.log);
+            EXPECT_NE(read_file(stranger.log).find("wrong code"), std::string::npos) << read_file(stranger.log);
+        }
+
+        start_in(guest, lab.homes[1].host, {"--join", code, "--name", "guest"});
+        EXPECT_EQ(wait_machine(guest, 300), 0) << read_file(guest.log);
+        EXPECT_EQ(wait_machine(host, 120), 0) << read_file(host.log);
+        EXPECT_NE(read_file(guest.log).find(std::string("the host reached ") + c.way + ", round trip "),
+                  std::string::npos)
+            << read_file(guest.log);
+        EXPECT_NE(read_file(host.log).find(std::string("guest reached ") + c.way + ", round trip "), std::string::npos)
+            << read_file(host.log);
+        std::vector<std::string> full = lines_of(host.trace);
+        EXPECT_EQ(full.size(), (size_t)FRAMES);
+        EXPECT_TRUE(same_frames(full, lines_of(guest.trace)));
+    }
+}
+
+TEST_F(LabGame, WithoutAWayAcrossTheRoutersTheGuestEndsInOneLineAndTheHostPlaysOn) {
+    homes = {HOME_SYMMETRIC, HOME_SYMMETRIC};
+    ASSERT_NO_FATAL_FAILURE(start_services("apart"));
+    Machine host = make_machine("lab-game-apart", "host");
+    start_in(host, lab.homes[0].host, {"--host", "--name", "host", "--wait-for", "1"});
+    std::string code = code_of(host);
+    ASSERT_FALSE(code.empty()) << read_file(host.log);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no-relay", {"--join", code, "--no-relay"},
+         "cannot reach the game of that code: the routers keep the two machines apart, and --no-relay leaves out the "
+         "relay"},
+        {"coordinator-down", {"--join", code, "--coordinator", std::string(LAB_SERVICES) + ":7999"},
+         "cannot reach the game of that code: the coordinator does not answer"},
+        {"game-over", {"--join", "ABCDEF-" + code.substr(7)}, "cannot reach the game of that code: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine guest = make_machine("lab-game-apart", c.name);
+        start_in(guest, lab.homes[1].host, c.args);
+        EXPECT_EQ(wait_machine(guest, 120), 1) << read_file(guest.log);
+        EXPECT_NE(read_file(guest.log).find(c.line), std::string::npos) << read_file(guest.log);
+    }
+    EXPECT_EQ(kill(host.pid, 0), 0) << "the host plays on: " << read_file(host.log);
+    stop(host);
+}
+
+}  // namespace
