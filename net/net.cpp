@@ -658,6 +658,9 @@ NetView net_view() {
     // through a coordinator the code that finds the game; else the code alone
     v.join_code = !v.host ? "" : !net.game_code.empty() ? net.game_code.c_str() : net.code.c_str();
     v.waiting_for = v.online ? net.waiting_for : "";
+    static std::string reach;
+    reach = v.online ? session_reach_line() : "";
+    v.reach = reach.c_str();
     v.message = net.message_frames > 0 ? net.message : -1;
     v.message_name = net.message_name;
     v.reason_shown = frame_pass_hook == reason_pass;

@@ -133,6 +133,7 @@ struct NetView {
     const char* paused_by;        // in a paused match, the name of the machine that paused it
     bool host_may_resume;         // the host, in another machine's long pause: its Z resumes
     bool reason_shown;            // refused (or no answer): the reason waits for a key
+    const char* reach;            // how the other machines are reached and their round trips ("" none)
 };
 NetView net_view();
 // One frame of the message's time on the screen has passed.

@@ -143,6 +143,9 @@ int session_guests_joined();
 void session_update_window();
 // The slot the frames wait for, as far as this machine can tell.
 int session_waiting_for_slot();
+// How each other machine is reached and its round trip: "Ilse punched 38 ms  Bo relayed 90 ms" on
+// the host, "host direct 12 ms" on a guest ("" before anyone is in).
+std::string session_reach_line();
 
 // net.cpp
 uint64_t data_set_hash_value();

@@ -53,6 +53,11 @@ bool net_start(const NetOptions&, std::string& error) { return online_play_built
 void net_stop() {}
 int net_exit_status() { return 0; }
 
-NetView net_view() { return NetView{false, false, false, false, "", "", "", -1, "", ""}; }
+NetView net_view() {
+    NetView v{};
+    v.join_address = v.join_code = v.waiting_for = v.message_name = v.address = v.paused_by = v.reach = "";
+    v.message = -1;
+    return v;
+}
 void net_tick_message() {}
 const char* net_slot_name(int) { return ""; }

@@ -934,4 +934,20 @@ void session_stop() {
     transport_close();
 }
 
+std::string session_reach_line() {
+    std::string line;
+    auto add = [&](const char* name, int way, int round_trip_ms) {
+        line += (line.empty() ? "" : "  ") + std::string(name) + " " + way_name(way) + " " +
+                std::to_string(std::max(0, round_trip_ms)) + " ms";
+    };
+    if (!is_host()) {
+        if (guest_state == GUEST_IN_GAME) add("host", host_way, host_trip.smoothed_ms >= 0 ? host_trip.smoothed_ms : transport_round_trip_ms(host_peer));
+        return line;
+    }
+    for (int i = 0; i < MAX_PEERS; i++)
+        if (peers[i].state == PEER_PLAYER || peers[i].state == PEER_WATCHER)
+            add(peers[i].name, crossing_way_of(peer_endpoint(i)), peers[i].trip.smoothed_ms);
+    return line;
+}
+
 bool session_waiting_to_join() { return !is_host() && guest_state != GUEST_IN_GAME; }

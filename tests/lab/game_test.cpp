@@ -3,7 +3,8 @@
 // with the lab's coordinator, prints the code, and a guest in another home
 // joins by that code alone, punched where the routers allow and relayed where
 // they do not; both say how the other is reached, and their traces are the
-// same frame for frame. A wrong code is refused, --no-relay between symmetric
+// same frame for frame, also when the guest asks another coordinator that
+// shares the host's one's table over Redis. A wrong code is refused, --no-relay between symmetric
 // routers fails with its reason, and a coordinator that does not answer ends
 // the try in one line.
 #include "lab_test.h"
@@ -44,13 +45,21 @@ void stop(Machine& m) {
 
 class LabGame : public LabTest {
 protected:
-    void start_services(const std::string& name) {
+    // The relay and a coordinator on 7850; with `redis`, a second one on 7851 sharing its table.
+    void start_services(const std::string& name, bool redis = false) {
         ASSERT_NO_FATAL_FAILURE(build("game-" + name, homes, true));
         std::string error, secret = lab.dir + "/relay-secret";
         write_file(secret, lab.relay_secret + "\n");
         chmod(secret.c_str(), 0600);
-        ASSERT_TRUE(lab_start_coordinator(lab, 7850, {"--relay", LAB_SERVICES, "--relay-secret-file", secret}, error))
-            << error;
+        std::vector<std::string> args = {"--relay", LAB_SERVICES, "--relay-secret-file", secret};
+        if (redis) {
+            ASSERT_TRUE(lab_start_redis(lab, error)) << error;
+            args.insert(args.end(), {"--redis", LAB_SERVICES});
+        }
+        ASSERT_TRUE(lab_start_coordinator(lab, 7850, args, error)) << error;
+        if (redis) {
+            ASSERT_TRUE(lab_start_coordinator(lab, 7851, args, error)) << error;
+        }
     }
     std::vector<int> homes;
 };
@@ -60,16 +69,18 @@ TEST_F(LabGame, AGuestJoinsByTheCodeAloneAndBothPlayTheSameGamePunchedOrRelayed)
         const char* name;
         std::vector<int> homes;
         const char* way;
+        bool two_coordinators;   // the guest asks another coordinator sharing the host's one's table
     };
     const Case cases[] = {
-        {"cone-cone", {HOME_CONE, HOME_CONE}, "punched"},
-        {"cone-cgnat", {HOME_CONE, HOME_CGNAT}, "punched"},
-        {"symmetric-symmetric", {HOME_SYMMETRIC, HOME_SYMMETRIC}, "relayed"},
+        {"cone-cone", {HOME_CONE, HOME_CONE}, "punched", false},
+        {"cone-cgnat", {HOME_CONE, HOME_CGNAT}, "punched", false},
+        {"symmetric-symmetric", {HOME_SYMMETRIC, HOME_SYMMETRIC}, "relayed", false},
+        {"two-coordinators", {HOME_CGNAT, HOME_SYMMETRIC}, "relayed", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         homes = c.homes;
-        ASSERT_NO_FATAL_FAILURE(start_services(c.name));
+        ASSERT_NO_FATAL_FAILURE(start_services(c.name, c.two_coordinators));
         Machine host = make_machine(std::string("lab-game-") + c.name, "host");
         Machine guest = make_machine(std::string("lab-game-") + c.name, "guest");
         start_in(host, lab.homes[0].host, {"--host", "--name", "host", "--wait-for", "1"});
@@ -84,7 +95,9 @@ TEST_F(LabGame, AGuestJoinsByTheCodeAloneAndBothPlayTheSameGamePunchedOrRelayed)
             EXPECT_NE(read_file(stranger.log).find("wrong code"), std::string::npos) << read_file(stranger.log);
         }
 
-        start_in(guest, lab.homes[1].host, {"--join", code, "--name", "guest"});
+        std::vector<std::string> guest_args = {"--join", code, "--name", "guest"};
+        if (c.two_coordinators) guest_args.insert(guest_args.end(), {"--coordinator", std::string(LAB_SERVICES) + ":7851"});
+        start_in(guest, lab.homes[1].host, guest_args);
         EXPECT_EQ(wait_machine(guest, 300), 0) << read_file(guest.log);
         EXPECT_EQ(wait_machine(host, 120), 0) << read_file(host.log);
         EXPECT_NE(read_file(guest.log).find(std::string("the host reached ") + c.way + ", round trip "),
