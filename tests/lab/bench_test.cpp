@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstring>
 #include <chrono>
-#include <csignal>
 #include <sys/stat.h>
 #include <thread>
 
@@ -83,23 +82,22 @@ TEST_F(LabBench, DISABLED_FromJoinByCodeToTheSetUpPunchedAndRelayed) {
         for (int round = 0; round < 5; round++) {
             std::string test = std::string("lab-bench-") + c.name + "-" + std::to_string(round);
             Machine host = make_machine(test, "host"), guest = make_machine(test, "guest");
-            host.pid = lab_start(lab.homes[0].host, runner(host, {"--host", "--wait-for", "1", "--frames", "100000"}),
-                                 host.dir, host.log);
+            // both end by themselves, so the host gives its relay allocation back before the next round
+            host.pid = lab_start(lab.homes[0].host,
+                                 runner(host, {"--host", "--wait-for", "1", "--unpaced", "--frames", "900"}), host.dir,
+                                 host.log);
             std::string code = code_of(host);
             ASSERT_FALSE(code.empty()) << read_file(host.log);
             Clock::time_point start = Clock::now();
-            guest.pid = lab_start(lab.homes[1].host, runner(guest, {"--join", code, "--frames", "100000"}), guest.dir,
-                                  guest.log);
+            guest.pid = lab_start(lab.homes[1].host, runner(guest, {"--join", code, "--unpaced", "--frames", "900"}),
+                                  guest.dir, guest.log);
             double loaded = ms_until(guest, "finding the game", start);
             double joined = ms_until(guest, "joined the game at", start);
             ASSERT_GT(joined, 0) << read_file(guest.log);
             EXPECT_NE(read_file(guest.log).find(std::string("reached ") + c.name), std::string::npos);
             total.push_back(joined);
             finding.push_back(joined - loaded);
-            for (Machine* m : {&guest, &host}) {
-                kill(m->pid, SIGTERM);
-                wait_machine(*m, 20);
-            }
+            for (Machine* m : {&guest, &host}) EXPECT_EQ(wait_machine(*m, 120), 0) << read_file(m->log);
         }
         std::sort(total.begin(), total.end());
         std::sort(finding.begin(), finding.end());
