@@ -113,14 +113,6 @@ bool settle_coordinator(NetOptions& options, std::string& error) {
     return true;
 }
 
-void copy_crossing_options(const NetOptions& from, NetOptions& to) {
-    to.coordinator = from.coordinator;
-    to.coordinator_port = from.coordinator_port;
-    to.coordinator_given = from.coordinator_given;
-    to.relay = from.relay;
-    to.port_mapping = from.port_mapping;
-}
-
 std::string clean_player_name(const std::string& text) {
     char name[NAME_BYTES + 1];
     std::string folded = fold_to_ascii(text);

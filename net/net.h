@@ -50,8 +50,14 @@ bool parse_coordinator_option(const std::string& text, NetOptions& options, std:
 // named, and a game code only where a coordinator is; false with the one line
 // that says how to name one. A game code carries its own code (no --code).
 bool settle_coordinator(NetOptions& options, std::string& error);
-// The coordinator and relay choices of `from` into `to` (the online scene's options).
-void copy_crossing_options(const NetOptions& from, NetOptions& to);
+// The coordinator, relay and port-mapping choices of `from` into `to` (the online scene's options).
+inline void copy_crossing_options(const NetOptions& from, NetOptions& to) {
+    to.coordinator = from.coordinator;
+    to.coordinator_port = from.coordinator_port;
+    to.coordinator_given = from.coordinator_given;
+    to.relay = from.relay;
+    to.port_mapping = from.port_mapping;
+}
 // A name as the others will see it: printable ASCII, at most 16 characters.
 std::string clean_player_name(const std::string& text);
 // The login name, for --name's default.

@@ -38,14 +38,6 @@ bool parse_join_target(const std::string& text, NetOptions& options, std::string
 bool parse_coordinator_option(const std::string&, NetOptions&, std::string&) { return true; }
 bool settle_coordinator(NetOptions&, std::string&) { return true; }
 
-void copy_crossing_options(const NetOptions& from, NetOptions& to) {
-    to.coordinator = from.coordinator;
-    to.coordinator_port = from.coordinator_port;
-    to.coordinator_given = from.coordinator_given;
-    to.relay = from.relay;
-    to.port_mapping = from.port_mapping;
-}
-
 std::string clean_player_name(const std::string& text) { return text; }
 std::string login_name() { return "player"; }
 

@@ -6,7 +6,7 @@
 // set-up, punched and relayed, and the relay's bytes a second in a game of
 // four machines that all play through it.
 #include "lab_test.h"
-#include "net/online_support.h"
+#include "lab_game.h"
 #include <algorithm>
 #include <cstring>
 #include <chrono>
@@ -22,14 +22,6 @@ std::vector<std::string> runner(const Machine& m, const std::vector<std::string>
                                      m.trace, "--coordinator", LAB_SERVICES};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
-}
-
-std::string code_of(const Machine& host) {
-    const std::string lead = "players anywhere join with: velmora --join ";
-    if (!wait_for_log(host, lead, 60)) return "";
-    std::string log = read_file(host.log);
-    size_t at = log.find(lead) + lead.size();
-    return log.substr(at, log.find_first_of(" \n", at) - at);
 }
 
 // Milliseconds from now until the machine's log holds `text` (-1: it never did).

@@ -8,7 +8,7 @@
 // routers fails with its reason, and a coordinator that does not answer ends
 // the try in one line.
 #include "lab_test.h"
-#include "net/online_support.h"
+#include "lab_game.h"
 #include <csignal>
 #include <sys/stat.h>
 
@@ -26,15 +26,6 @@ std::vector<std::string> runner(const Machine& m, const std::vector<std::string>
 
 void start_in(Machine& m, const std::string& ns, const std::vector<std::string>& args) {
     m.pid = lab_start(ns, runner(m, args), m.dir, m.log);
-}
-
-// The code the host printed for players anywhere; "" when none came.
-std::string code_of(const Machine& host) {
-    const std::string lead = "players anywhere join with: velmora --join ";
-    if (!wait_for_log(host, lead, 60)) return "";
-    std::string log = read_file(host.log);
-    size_t at = log.find(lead) + lead.size();
-    return log.substr(at, log.find_first_of(" \n", at) - at);
 }
 
 // Ends a machine the test no longer needs (a host still waiting for a guest).
