@@ -4,11 +4,14 @@
 // joins by that code alone, punched where the routers allow and relayed where
 // they do not; both say how the other is reached, and their traces are the
 // same frame for frame, also when the guest asks another coordinator that
-// shares the host's one's table over Redis. A wrong code is refused, --no-relay between symmetric
+// shares the host's one's table over Redis. A wrong code is refused (and
+// strangers through the relay, all from the relay's address, are counted
+// each by its own allocation, so they do not lock out the guest), --no-relay between symmetric
 // routers fails with its reason, and a coordinator that does not answer ends
 // the try in one line.
 #include "lab_test.h"
 #include "lab_game.h"
+#include "net/join_code.h"
 #include <csignal>
 #include <sys/stat.h>
 
@@ -61,12 +64,14 @@ TEST_F(LabGame, AGuestJoinsByTheCodeAloneAndBothPlayTheSameGamePunchedOrRelayed)
         std::vector<int> homes;
         const char* way;
         bool two_coordinators;   // the guest asks another coordinator sharing the host's one's table
+        int strangers;           // machines with a wrong code before the guest
     };
     const Case cases[] = {
-        {"cone-cone", {HOME_CONE, HOME_CONE}, "punched", false},
-        {"cone-cgnat", {HOME_CONE, HOME_CGNAT}, "punched", false},
-        {"symmetric-symmetric", {HOME_SYMMETRIC, HOME_SYMMETRIC}, "relayed", false},
-        {"two-coordinators", {HOME_CGNAT, HOME_SYMMETRIC}, "relayed", true},
+        {"cone-cone", {HOME_CONE, HOME_CONE}, "punched", false, 1},
+        {"cone-cgnat", {HOME_CONE, HOME_CGNAT}, "punched", false, 0},
+        // as many wrong codes as one address may send in a minute, all from the relay's address
+        {"symmetric-symmetric", {HOME_SYMMETRIC, HOME_SYMMETRIC}, "relayed", false, WRONG_CODES_PER_MINUTE},
+        {"two-coordinators", {HOME_CGNAT, HOME_SYMMETRIC}, "relayed", true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,12 +83,19 @@ TEST_F(LabGame, AGuestJoinsByTheCodeAloneAndBothPlayTheSameGamePunchedOrRelayed)
         std::string code = code_of(host);
         ASSERT_FALSE(code.empty()) << read_file(host.log);
 
-        if (std::string(c.name) == "cone-cone") {
-            // the right game, the wrong proof: found, then refused by the host
-            Machine stranger = make_machine("lab-game-cone-cone", "stranger");
-            start_in(stranger, lab.homes[1].host, {"--join", code.substr(0, 7) + "ABCDEF-GHJKLM", "--name", "stranger"});
-            EXPECT_EQ(wait_machine(stranger, 120), 1) << read_file(stranger.log);
-            EXPECT_NE(read_file(stranger.log).find("wrong code"), std::string::npos) << read_file(stranger.log);
+        if (c.strangers > 0) {
+            // the right game, the wrong proof: found, then refused by the host; through the
+            // relay each stranger is counted by its own allocation, so the guest still gets in
+            std::vector<Machine> strangers;
+            for (int i = 0; i < c.strangers; i++) {
+                strangers.push_back(make_machine(std::string("lab-game-") + c.name, "stranger" + std::to_string(i)));
+                start_in(strangers.back(), lab.homes[1].host,
+                         {"--join", code.substr(0, 7) + "ABCDEF-GHJKL" + CODE_SYMBOLS[i], "--name", "stranger"});
+            }
+            for (Machine& m : strangers) {
+                EXPECT_EQ(wait_machine(m, 120), 1) << read_file(m.log);
+                EXPECT_NE(read_file(m.log).find("wrong code"), std::string::npos) << read_file(m.log);
+            }
         }
 
         std::vector<std::string> guest_args = {"--join", code, "--name", "guest"};
