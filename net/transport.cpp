@@ -153,8 +153,13 @@ static int screen_peer_datagram(ENetHost* host, int peer_id, int session, size_t
     return 0;
 }
 
-// Every datagram that reaches the socket passes here before ENet reads it.
-static int screen_datagram(ENetHost* host, ENetEvent*) {
+// Every datagram that reaches the socket passes here before ENet reads it:
+// the game's own datagrams (a LAN query) go to the one place that tells them
+// apart; ENet's are screened for the door and for oversized packets.
+static int ENET_CALLBACK screen_datagram(ENetHost* host, ENetEvent*) {
+    if (take_datagram(host->receivedData, host->receivedDataLength, host->receivedAddress.host,
+                      host->receivedAddress.port, DatagramReply{send_on_socket, host}))
+        return 1;
     if (host->receivedDataLength < 2) return 0;   // ENet drops it
     const uint8_t* bytes = host->receivedData;
     int field = (bytes[0] << 8) | bytes[1];
