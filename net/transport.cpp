@@ -175,7 +175,7 @@ static ENetAddress enet_address_of(const Endpoint& e) { return ENetAddress{htonl
 
 // Every datagram the game's socket hears passes here first: punches and the
 // relay's datagrams (a peer's, unwrapped, go on to ENet as from the peer's
-// address on the relay), then LAN queries, then what ENet would read.
+// address on the relay), then the rest as above.
 static int ENET_CALLBACK intercept_datagram(ENetHost* host, ENetEvent* event) {
     if (crossing_active()) {
         Endpoint enet_from;
@@ -194,9 +194,6 @@ static int ENET_CALLBACK intercept_datagram(ENetHost* host, ENetEvent* event) {
             break;
         }
     }
-    if (take_datagram(host->receivedData, host->receivedDataLength, host->receivedAddress.host,
-                      host->receivedAddress.port, DatagramReply{send_on_socket, host}))
-        return 1;
     return screen_datagram(host, event);
 }
 
