@@ -52,9 +52,15 @@ int guest_state;
 Endpoint host_at;
 int host_way;
 std::string failure, notice;
+bool relay_failure_told;              // the host said once that its relay failed
 int64_t joined_ms;
 
 bool same(const Endpoint& a, const Endpoint& b) { return a.address == b.address && a.port == b.port; }
+
+// Notices wait to be taken; one that comes before the last was taken is added to it.
+void tell(const std::string& line) {
+    if (notice.find(line) == std::string::npos) notice += (notice.empty() ? "" : "; ") + line;
+}
 
 void send(const CoordinatorPacket& p) {
     std::vector<uint8_t> bytes;
@@ -180,11 +186,11 @@ void coordinator_refused(int reason) {
     if (reason == CR_NO_RELAY || reason == CR_NOT_ALLOWED) {
         for (Session& s : sessions)
             if (s.relaying && !s.punching.reached) fail_guest("no relay: " + line);
-        notice = "no relay: " + line;
+        tell("no relay: " + line);
         return;
     }
-    notice = role == ROLE_HOST && locator.empty() ? "the coordinator did not list this game: " + line
-                                                  : "the coordinator: " + line;
+    tell(role == ROLE_HOST && locator.empty() ? "the coordinator did not list this game: " + line
+                                              : "the coordinator: " + line);
     asked_ms = -1;
 }
 
@@ -292,6 +298,7 @@ void crossing_stop(int64_t now) {
     routes.clear();
     failure.clear();
     notice.clear();
+    relay_failure_told = false;
 }
 
 bool crossing_active() { return role != ROLE_NONE; }
@@ -307,23 +314,23 @@ void crossing_coordinator_lost(int64_t now) {
     if (role == ROLE_NONE) return;
     coordinator_up = false;
     if (role == ROLE_GUEST && sessions.empty()) return fail_guest("the coordinator does not answer");
-    if (role == ROLE_HOST) notice = "the coordinator is out of reach: players can join by address only";
+    if (role == ROLE_HOST) tell("the coordinator is out of reach: players can join by address only");
 }
 
 void crossing_coordinator_packet(const uint8_t* bytes, size_t size, int64_t now) {
     if (role == ROLE_NONE) return;
     CoordinatorPacket p;
     if (!read_coordinator_packet(bytes, size, p)) {
-        notice = "the coordinator sent a packet that does not read";
-        return fail_guest(notice);
+        tell("the coordinator sent a packet that does not read");
+        return fail_guest("the coordinator sent a packet that does not read");
     }
     // what each side may hear: anything else is a coordinator saying what it should not
     bool host_hears = p.kind == CO_HOSTED || p.kind == CO_GUEST;
     bool guest_hears = p.kind == CO_JOINED;
     bool both_hear = p.kind == CO_CANDIDATES || p.kind == CO_RELAY || p.kind == CO_REFUSED;
     if (!both_hear && !(role == ROLE_HOST ? host_hears : guest_hears)) {
-        notice = "the coordinator sent a packet of the wrong kind";
-        return fail_guest(notice);
+        tell("the coordinator sent a packet of the wrong kind");
+        return fail_guest("the coordinator sent a packet of the wrong kind");
     }
     switch (p.kind) {
     case CO_HOSTED:
@@ -376,11 +383,13 @@ void crossing_tick(int64_t now) {
         relay_ready_seen = true;
         relay_sessions(now);
     }
-    if (relay.phase == TURN_FAILED && role == ROLE_HOST && notice.empty() && !relay.failure.empty())
-        notice = "the relay: " + relay.failure;
+    if (relay.phase == TURN_FAILED && role == ROLE_HOST && !relay_failure_told && !relay.failure.empty()) {
+        relay_failure_told = true;
+        tell("the relay: " + relay.failure);
+    }
     flush_relay();
     if (role == ROLE_HOST && asked_ms >= 0 && now - asked_ms > COORDINATOR_WAIT_MS) {
-        notice = "the coordinator did not answer: players can join by address only";
+        tell("the coordinator did not answer: players can join by address only");
         asked_ms = -1;
     }
     guest_check(now);

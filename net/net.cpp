@@ -2,6 +2,7 @@
 // One pass of the loop in an online game: the keyboard, the network, the
 // frames to run again, the frames to confirm, then a new frame (or a wait),
 // and what the screen shows about the other machines.
+#include "net/crossing.h"
 #include "net/join_code.h"
 #include "net/lan.h"
 #include "net/name_folding.h"
@@ -81,6 +82,37 @@ bool parse_join_code(const std::string& text, std::string& code) {
     return true;
 }
 
+bool parse_join_target(const std::string& text, NetOptions& options, std::string& error) {
+    options.locator.clear();
+    if (!has_game_code_form(text)) return parse_net_address(text, options.address, options.port, error);
+    if (!parse_game_code(text, options.locator, options.code)) {
+        error = "'" + text + "' is not a game code: its symbols are " + std::string(CODE_SYMBOLS) +
+                " (a host named like a code is written with its port)";
+        return false;
+    }
+    options.address.clear();
+    return true;
+}
+
+bool parse_coordinator_option(const std::string& text, NetOptions& options, std::string& error) {
+    options.coordinator_given = true;
+    return parse_coordinator(text, options.coordinator, options.coordinator_port, error);
+}
+
+bool settle_coordinator(NetOptions& options, std::string& error) {
+    if (!options.coordinator_given) {
+        std::string ignored;
+        if (!parse_coordinator(DEFAULT_COORDINATOR[0] ? DEFAULT_COORDINATOR : "none", options.coordinator,
+                               options.coordinator_port, ignored))
+            options.coordinator.clear();
+    }
+    if (!options.locator.empty() && options.coordinator.empty()) {
+        error = NO_COORDINATOR_LINE;
+        return false;
+    }
+    return true;
+}
+
 std::string clean_player_name(const std::string& text) {
     char name[NAME_BYTES + 1];
     std::string folded = fold_to_ascii(text);
@@ -110,6 +142,19 @@ static std::string reachable_addresses(int port) {
         freeifaddrs(all);
     }
     return list.empty() ? "127.0.0.1:" + std::to_string(port) : list;
+}
+
+std::vector<Endpoint> own_endpoints(int port) {
+    std::vector<Endpoint> list;
+    ifaddrs* all = nullptr;
+    if (getifaddrs(&all) != 0) return list;
+    for (ifaddrs* a = all; a; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+        uint32_t address = ntohl(((sockaddr_in*)a->ifa_addr)->sin_addr.s_addr);
+        if ((address >> 24) != 127) list.push_back(Endpoint{address, (uint16_t)port});
+    }
+    freeifaddrs(all);
+    return list;
 }
 
 // ---- messages and the end
@@ -451,6 +496,10 @@ static bool net_pass() {
 bool net_start(const NetOptions& options, std::string& error) {
     net = NetCore{};   // nothing of an earlier game carries over
     net.options = options;
+    if (!options.locator.empty() && options.coordinator.empty()) {
+        error = NO_COORDINATOR_LINE;
+        return false;
+    }
     if (net.options.name.empty()) net.options.name = login_name();
     net.options.name = clean_player_name(net.options.name);
     if (options.role == NET_HOST && options.code.empty()) {
@@ -505,6 +554,8 @@ bool net_start(const NetOptions& options, std::string& error) {
         if (net.join_address.find(' ') != std::string::npos)
             printf("velmora: this machine's addresses: %s\n", net.join_address.c_str());
         fflush(stdout);
+    } else if (!options.locator.empty()) {
+        net.join_address = options.locator + "-" + written_code(options.code);
     } else {
         net.join_address = options.address + ":" + std::to_string(options.port);
     }
@@ -542,6 +593,7 @@ bool net_start_from_scene(const NetOptions& chosen, std::string& error) {
     options.address = chosen.address;
     options.port = chosen.port;
     options.code = chosen.code;
+    options.locator = chosen.locator;
     options.name = chosen.name;
     options.record_path.clear();
     options.end_run_with_game = false;
@@ -595,8 +647,12 @@ NetView net_view() {
     v.watching = v.online && net.options.role == NET_WATCHER;
     v.host = v.online && net.options.role == NET_HOST;
     v.join_address = v.host ? net.join_address.c_str() : "";
-    v.join_code = v.host ? net.code.c_str() : "";
+    // through a coordinator the code that finds the game; else the code alone
+    v.join_code = !v.host ? "" : !net.game_code.empty() ? net.game_code.c_str() : net.code.c_str();
     v.waiting_for = v.online ? net.waiting_for : "";
+    static std::string reach;
+    reach = v.online ? session_reach_line() : "";
+    v.reach = reach.c_str();
     v.message = net.message_frames > 0 ? net.message : -1;
     v.message_name = net.message_name;
     v.reason_shown = frame_pass_hook == reason_pass;

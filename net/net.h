@@ -18,6 +18,15 @@ struct NetOptions {
     std::string address;          // guest, watcher: the host's name or address
     int port = DEFAULT_PORT;
     std::string code;             // empty: the host makes one up
+    // Crossing routers: the coordinator ("" none; the build's default until
+    // --coordinator names one or none), and the game to find there for a
+    // guest that typed a code (`locator` empty: joined by address).
+    std::string coordinator;
+    int coordinator_port = 0;
+    bool coordinator_given = false;   // --coordinator was on the command line
+    bool relay = true;                // false: --no-relay
+    bool port_mapping = false;        // a host asks its router for its port (the window game's default)
+    std::string locator;
     std::string name;             // empty: the login name
     bool paced = true;            // false: frames as fast as the slowest machine allows
     bool lockstep = false;        // each frame waits until the one before is confirmed
@@ -32,6 +41,23 @@ struct NetOptions {
 bool parse_net_address(const std::string& text, std::string& address, int& port, std::string& error);
 // A join code as typed: 4 to 16 letters and digits, any case; false when it is not one.
 bool parse_join_code(const std::string& text, std::string& code);
+// What --join and --watch name: a game code (LLLLLL-PPPPPP-PPPPPP, found
+// through the coordinator) or ADDRESS[:PORT]; false with a reason.
+bool parse_join_target(const std::string& text, NetOptions& options, std::string& error);
+// --coordinator NAME[:PORT] or none; false with a reason.
+bool parse_coordinator_option(const std::string& text, NetOptions& options, std::string& error);
+// Once the whole command line is read: the build's coordinator when none was
+// named, and a game code only where a coordinator is; false with the one line
+// that says how to name one. A game code carries its own code (no --code).
+bool settle_coordinator(NetOptions& options, std::string& error);
+// The coordinator, relay and port-mapping choices of `from` into `to` (the online scene's options).
+inline void copy_crossing_options(const NetOptions& from, NetOptions& to) {
+    to.coordinator = from.coordinator;
+    to.coordinator_port = from.coordinator_port;
+    to.coordinator_given = from.coordinator_given;
+    to.relay = from.relay;
+    to.port_mapping = from.port_mapping;
+}
 // A name as the others will see it: printable ASCII, at most 16 characters.
 std::string clean_player_name(const std::string& text);
 // The login name, for --name's default.
@@ -113,6 +139,7 @@ struct NetView {
     const char* paused_by;        // in a paused match, the name of the machine that paused it
     bool host_may_resume;         // the host, in another machine's long pause: its Z resumes
     bool reason_shown;            // refused (or no answer): the reason waits for a key
+    const char* reach;            // how the other machines are reached and their round trips ("" none)
 };
 NetView net_view();
 // One frame of the message's time on the screen has passed.

@@ -4,6 +4,7 @@
 #pragma once
 #include "net/net.h"
 #include "net/packets.h"
+#include "coordinator/coordinator_packets.h"
 #include "platform/sound_calls.h"
 #include "shell/online_rules.h"
 #include <cstdint>
@@ -98,6 +99,7 @@ struct NetCore {
     int message = -1, message_frames = 0;
     char message_name[NAME_BYTES + 1] = {};
     std::string join_address, code;
+    std::string game_code;           // the host's code through the coordinator, once listed ("" none)
     const char* waiting_for = "";
 };
 extern NetCore net;
@@ -141,6 +143,9 @@ int session_guests_joined();
 void session_update_window();
 // The slot the frames wait for, as far as this machine can tell.
 int session_waiting_for_slot();
+// How each other machine is reached and its round trip: "Ilse punched 38 ms  Bo relayed 90 ms" on
+// the host, "host direct 12 ms" on a guest ("" before anyone is in).
+std::string session_reach_line();
 
 // net.cpp
 uint64_t data_set_hash_value();
@@ -152,3 +157,5 @@ void note_end_line(const char* line);
 struct LanAnswer;
 bool hosting_lan_answer(LanAnswer& answer);
 void write_record_beside_save(const char* why);
+// This machine's IPv4 addresses other than loopback, with `port`.
+std::vector<Endpoint> own_endpoints(int port);

@@ -31,6 +31,13 @@ bool parse_join_code(const std::string& text, std::string& code) {
     return true;
 }
 
+bool parse_join_target(const std::string& text, NetOptions& options, std::string&) {
+    options.address = text;
+    return true;
+}
+bool parse_coordinator_option(const std::string&, NetOptions&, std::string&) { return true; }
+bool settle_coordinator(NetOptions&, std::string&) { return true; }
+
 std::string clean_player_name(const std::string& text) { return text; }
 std::string login_name() { return "player"; }
 
@@ -38,6 +45,11 @@ bool net_start(const NetOptions&, std::string& error) { return online_play_built
 void net_stop() {}
 int net_exit_status() { return 0; }
 
-NetView net_view() { return NetView{false, false, false, false, "", "", "", -1, "", ""}; }
+NetView net_view() {
+    NetView v{};
+    v.join_address = v.join_code = v.waiting_for = v.message_name = v.address = v.paused_by = v.reach = "";
+    v.message = -1;
+    return v;
+}
 void net_tick_message() {}
 const char* net_slot_name(int) { return ""; }

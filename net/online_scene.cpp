@@ -94,7 +94,7 @@ static void start_online_game() {
     std::string error;
     if (state.role == NET_HOST) {
         options.port = atoi(state.port.c_str());
-    } else if (!parse_net_address(state.address, options.address, options.port, error)) {
+    } else if (!parse_join_target(state.address, options, error)) {
         refuse(error);
         return;
     }
@@ -118,17 +118,20 @@ static bool valid_port(const std::string& text) {
 
 static void confirm_field() {
     std::string& text = field_text();
-    std::string error, address, code;
-    int port = 0;
+    std::string error, code;
     switch (state.field) {
     case FIELD_PORT:
         if (!valid_port(text)) return refuse("'" + text + "' is not a port: 1 to 65535, or 0 for any free one");
         play_effect(se.enter);
         return open_field(FIELD_CODE);
-    case FIELD_ADDRESS:
-        if (!parse_net_address(text, address, port, error)) return refuse(error);
+    case FIELD_ADDRESS: {
+        // a game code holds its own code: the game is found through the coordinator at once
+        NetOptions target;
+        if (!parse_join_target(text, target, error)) return refuse(error);
+        if (!target.locator.empty()) return start_online_game();
         play_effect(se.enter);
         return open_field(FIELD_CODE);
+    }
     case FIELD_CODE:
         if (!parse_join_code(text, code)) return refuse("'" + text + "' is not a join code: 4 to 16 letters and digits");
         text = code;

@@ -5,14 +5,17 @@
 // hashes; a guest or watcher talks to the host alone. Nothing a peer sends is
 // trusted: a packet that does not read whole, or claims what its sender may
 // not claim, puts that sender out.
+#include "net/crossing.h"
 #include "net/join_code.h"
 #include "net/net_internal.h"
+#include "net/port_mapping.h"
 #include "net/transport.h"
 #include "menus/save_file.h"
 #include "shell/game_state.h"
 #include "shell/replay.h"
 #include "shell/shell_state.h"
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstddef>
 #include <cstring>
 
@@ -42,7 +45,8 @@ static Peer peers[MAX_PEERS];
 // A guest connects once its own Loading is done (so a host started after its
 // guests sees them all at once); connected: waiting for the challenge;
 // welcomed: the game starts at the next pass
-enum GuestState { GUEST_LOADING, GUEST_CONNECTING, GUEST_CONNECTED, GUEST_HELLO_SENT, GUEST_WELCOMED, GUEST_IN_GAME };
+// finding: asking the coordinator for the game of a code, and a way to it
+enum GuestState { GUEST_LOADING, GUEST_FINDING, GUEST_CONNECTING, GUEST_CONNECTED, GUEST_HELLO_SENT, GUEST_WELCOMED, GUEST_IN_GAME };
 static int guest_state;
 static int host_peer = -1;
 static uint8_t host_nonce[NONCE_BYTES];
@@ -57,6 +61,17 @@ static int64_t own_keys_acked_ms;           // when the host last took more of t
 static uint32_t events_issued;
 static std::vector<uint8_t> out_bytes;   // reused: no allocation once it has grown
 static int64_t finishing_since = -1;
+static int host_way = WAY_DIRECT;           // a guest's: how its host is reached
+static bool code_told;                      // the host has printed the coordinator's code
+
+static void list_at_coordinator();
+static Endpoint peer_endpoint(int peer) { return Endpoint{ntohl(transport_peer_ip(peer)), (uint16_t)transport_peer_port(peer)}; }
+
+// The one line that says how a machine is reached, and the round trip.
+static void print_reach(const char* who, int way, int round_trip_ms) {
+    printf("velmora: %s reached %s, round trip %d ms\n", who, way_name(way), round_trip_ms);
+    fflush(stdout);
+}
 
 static bool is_host() { return net.options.role == NET_HOST; }
 
@@ -255,7 +270,7 @@ static void join_when_caught_up(int peer, const Packet& in) {
     int lead = std::max(JOIN_LEAD, (one_way * 60 + 999) / 1000 + WINDOW_MARGIN);
     issue_event(EVENT_JOIN, net.current + lead, p.slot, p.name);
     printf("velmora: %s joined from %s\n", p.name, transport_peer_text(peer).c_str());
-    fflush(stdout);
+    print_reach(p.name, crossing_way_of(peer_endpoint(peer)), p.trip.smoothed_ms);
     show_message(PHRASE_HAS_JOINED, p.name);
 }
 
@@ -277,11 +292,14 @@ static void admit(int peer) {
 static void host_hello(int peer, const Packet& hello) {
     Peer& p = peers[peer];
     memcpy(p.name, hello.name, sizeof p.name);
-    uint32_t ip = transport_peer_ip(peer);
+    // every guest through the relay comes from the relay's address: each is
+    // counted by the port of its own allocation there
+    Endpoint from = peer_endpoint(peer);
+    CodeSource source{from.address, crossing_way_of(from) == WAY_RELAYED ? from.port : (uint16_t)0};
     int64_t now = clock_ms();
-    if (!may_try_code(ip, now)) return refuse(peer, REFUSE_TOO_MANY_TRIES, p.name);
+    if (!may_try_code(source, now)) return refuse(peer, REFUSE_TOO_MANY_TRIES, p.name);
     if (hello.answer != code_answer(net.code, p.nonce)) {
-        count_wrong_code(ip, now);
+        count_wrong_code(source, now);
         return refuse(peer, REFUSE_WRONG_CODE, p.name);
     }
     if (strcmp(hello.game_version, VELMORA_VERSION) != 0) return refuse(peer, REFUSE_OTHER_VERSION, p.name);
@@ -565,7 +583,7 @@ static void enter_shared_game() {
     } else {
         printf("velmora: joined the game at %s as seat %d\n", net.join_address.c_str(), w.slot + 1);
     }
-    fflush(stdout);
+    print_reach("the host", host_way, transport_round_trip_ms(host_peer));
 }
 
 static void guest_event(const TransportEvent& e) {
@@ -603,13 +621,92 @@ bool session_start(std::string& error) {
     host_trip = RoundTrip{};
     memset(slot_trips, 0, sizeof slot_trips);
     own_keys_acked_ms = 0;
+    host_way = WAY_DIRECT;
+    code_told = false;
     if (is_host()) {
         if (!transport_open_host(net.options.port, error)) return false;
         net.options.port = transport_bound_port();
+        if (!net.options.coordinator.empty()) list_at_coordinator();
         return true;
     }
     guest_state = GUEST_LOADING;
     return transport_open_client(net.options.address, net.options.port, error);
+}
+
+// ---- crossing routers
+
+static CrossingSetup crossing_setup() {
+    CrossingSetup setup;
+    setup.game_version = VELMORA_VERSION;
+    setup.own = own_endpoints(transport_bound_port());
+    setup.relay = net.options.relay;
+    setup.locator = net.options.locator;
+    return setup;
+}
+
+// The host lists its game; without the coordinator it is still open by address.
+static void list_at_coordinator() {
+    std::string locator, code;
+    if (!parse_game_code("AAAAAA-" + written_code(net.code), locator, code)) {
+        printf("velmora: a code through the coordinator is %d symbols of %s: players can join by address only\n",
+               JOIN_CODE_LENGTH, CODE_SYMBOLS);
+        fflush(stdout);
+        return;
+    }
+    crossing_start_host(crossing_setup(), clock_ms());
+    // the router's own port for the game, where it gives one (its own thread)
+    if (net.options.port_mapping) port_mapping_start(net.options.port);
+    std::string why;
+    if (!transport_open_coordinator(net.options.coordinator, net.options.coordinator_port, why)) {
+        printf("velmora: %s: players can join by address only\n", why.c_str());
+        fflush(stdout);
+    }
+}
+
+static void host_crossing() {
+    if (!crossing_active()) return;
+    PortMapping mapping = port_mapping_now();
+    if (mapping.state == MAPPING_MAPPED) crossing_port_mapped(mapping.external, clock_ms());
+    std::string notice = crossing_take_notice();
+    if (!notice.empty()) printf("velmora: %s\n", notice.c_str());
+    if (!code_told && !crossing_locator().empty()) {
+        code_told = true;
+        net.game_code = crossing_locator() + "-" + written_code(net.code);
+        printf("velmora: players anywhere join with: velmora --join %s%s\n", net.game_code.c_str(),
+               net.options.coordinator_given ? (" --coordinator " + net.options.coordinator + ":" +
+                                                std::to_string(net.options.coordinator_port)).c_str()
+                                             : "");
+    }
+    fflush(stdout);
+}
+
+// A guest with a code asks the coordinator where the game is.
+static void start_finding() {
+    guest_state = GUEST_FINDING;
+    crossing_start_guest(crossing_setup(), clock_ms());
+    std::string why;
+    if (!transport_open_coordinator(net.options.coordinator, net.options.coordinator_port, why))
+        return guest_leaves_with(PHRASE_NO_ANSWER, why.c_str(), 1);
+    printf("velmora: loaded; finding the game of that code through %s:%d\n", net.options.coordinator.c_str(),
+           net.options.coordinator_port);
+    fflush(stdout);
+}
+
+static void guest_finding() {
+    Endpoint at;
+    std::string why;
+    int state = crossing_guest_state(at, host_way, why);
+    if (state == CROSSING_FAILED)
+        return guest_leaves_with(PHRASE_NO_ANSWER, ("cannot reach the game of that code: " + why).c_str(), 1);
+    if (state != CROSSING_FOUND) return;
+    transport_set_host(at);
+    net.join_address = endpoint_text(at);
+    printf("velmora: found the game at %s (%s); %s\n", net.join_address.c_str(), way_name(host_way),
+           net.options.role == NET_WATCHER ? "watching" : "joining");
+    fflush(stdout);
+    guest_state = GUEST_CONNECTING;
+    started_ms = clock_ms();
+    transport_connect();
 }
 
 void session_pump() {
@@ -626,8 +723,11 @@ void session_pump() {
             printf("velmora: %s\n", line.c_str());
             fflush(stdout);
         }
+        host_crossing();
         return host_check_peers();
     }
+    if (guest_state == GUEST_LOADING && scene != SCENE_LOADING && !net.options.locator.empty()) start_finding();
+    if (guest_state == GUEST_FINDING) return guest_finding();
     if (guest_state == GUEST_LOADING && scene != SCENE_LOADING) {
         guest_state = GUEST_CONNECTING;
         started_ms = now;
@@ -842,7 +942,24 @@ void session_stop() {
     TransportEvent e;
     int64_t until = clock_ms() + 300;
     while (clock_ms() < until) transport_poll(e, 20);
+    port_mapping_stop();
     transport_close();
+}
+
+std::string session_reach_line() {
+    std::string line;
+    auto add = [&](const char* name, int way, int round_trip_ms) {
+        line += (line.empty() ? "" : "  ") + std::string(name) + " " + way_name(way) + " " +
+                std::to_string(std::max(0, round_trip_ms)) + " ms";
+    };
+    if (!is_host()) {
+        if (guest_state == GUEST_IN_GAME) add("host", host_way, host_trip.smoothed_ms >= 0 ? host_trip.smoothed_ms : transport_round_trip_ms(host_peer));
+        return line;
+    }
+    for (int i = 0; i < MAX_PEERS; i++)
+        if (peers[i].state == PEER_PLAYER || peers[i].state == PEER_WATCHER)
+            add(peers[i].name, crossing_way_of(peer_endpoint(i)), peers[i].trip.smoothed_ms);
+    return line;
 }
 
 bool session_waiting_to_join() { return !is_host() && guest_state != GUEST_IN_GAME; }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/transport.h"
+#include "net/crossing.h"
 #include "net/datagrams.h"
 #include "net/join_code.h"
 #include <enet/enet.h>
+#include <algorithm>
 #include <enet/time.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -20,6 +22,7 @@ constexpr int HANDSHAKE_MS = 3000;
 constexpr int DOOR_REPORT_MS = 5000;   // the host tells of turned-away requests at most this often
 
 static ENetHost* net_host;
+static ENetPeer* coordinator_peer;    // crossing routers' connection, on the game's own socket
 static ENetAddress host_address;   // a client's host
 static bool enet_ready;
 static bool hosting;
@@ -168,6 +171,33 @@ static int ENET_CALLBACK screen_datagram(ENetHost* host, ENetEvent*) {
     return screen_peer_datagram(host, peer_id, session, header_bytes);
 }
 
+static Endpoint endpoint_of(const ENetAddress& a) { return Endpoint{ntohl(a.host), a.port}; }
+static ENetAddress enet_address_of(const Endpoint& e) { return ENetAddress{htonl(e.address), e.port}; }
+
+// Every datagram the game's socket hears passes here first: punches and the
+// relay's datagrams (a peer's, unwrapped, go on to ENet as from the peer's
+// address on the relay), then the rest as above.
+static int ENET_CALLBACK intercept_datagram(ENetHost* host, ENetEvent* event) {
+    if (crossing_active()) {
+        Endpoint enet_from;
+        const uint8_t* data = nullptr;
+        size_t size = 0;
+        switch (crossing_datagram(endpoint_of(host->receivedAddress), host->receivedData, host->receivedDataLength,
+                                  clock_ms(), enet_from, data, size)) {
+        case CROSSING_TAKEN:
+            return 1;
+        case CROSSING_FOR_ENET:
+            host->receivedAddress = enet_address_of(enet_from);
+            host->receivedData = const_cast<uint8_t*>(data);
+            host->receivedDataLength = size;
+            return screen_datagram(host, event);
+        default:
+            break;
+        }
+    }
+    return screen_datagram(host, event);
+}
+
 static bool make_host(const ENetAddress* address, size_t peers, size_t receive_limit) {
     net_host = enet_host_create(address, peers, CHANNELS, 0, 0);
     if (!net_host) return false;
@@ -177,7 +207,8 @@ static bool make_host(const ENetAddress* address, size_t peers, size_t receive_l
     receive_most = receive_limit;
     // ENet's own bound, both ways: the largest packet of the game (the welcome)
     net_host->maximumPacketSize = LARGEST_PACKET;
-    net_host->intercept = screen_datagram;
+    net_host->intercept = intercept_datagram;
+    coordinator_peer = nullptr;
     return true;
 }
 
@@ -197,14 +228,16 @@ bool transport_open_host(int port, std::string& error) {
 bool transport_open_client(const std::string& name, int port, std::string& error) {
     if (!start_enet(error)) return false;
     ENetAddress address{};
-    if (enet_address_set_host(&address, name.c_str()) != 0) {
+    // no name: the host is found later, through the coordinator
+    if (!name.empty() && enet_address_set_host(&address, name.c_str()) != 0) {
         error = "cannot find the address '" + name + "'";
         return false;
     }
     address.port = (enet_uint16)port;
     host_address = address;
     hosting = false;
-    if (!make_host(nullptr, 1, LARGEST_PACKET)) {
+    // the host, and the coordinator
+    if (!make_host(nullptr, 2, LARGEST_PACKET)) {
         error = "cannot open a UDP socket";
         return false;
     }
@@ -218,7 +251,70 @@ void transport_connect() {
         enet_peer_timeout(peer, 0, SILENCE_MS, SILENCE_MS);
 }
 
+bool transport_open_coordinator(const std::string& name, int port, std::string& error) {
+    ENetAddress at{};
+    if (!net_host || enet_address_set_host(&at, name.c_str()) != 0) {
+        error = "cannot find the coordinator '" + name + "'";
+        return false;
+    }
+    at.port = (enet_uint16)port;
+    coordinator_peer = enet_host_connect(net_host, &at, CHANNELS, 0);
+    if (!coordinator_peer) {
+        error = "no room for the coordinator's connection";
+        return false;
+    }
+    enet_peer_timeout(coordinator_peer, 0, SILENCE_MS, SILENCE_MS);
+    notes[coordinator_peer - net_host->peers].trusted = true;   // never a stranger at the door
+    return true;
+}
+
+void transport_set_host(Endpoint at) { host_address = enet_address_of(at); }
+
+int transport_coordinator_peer() { return coordinator_peer && net_host ? (int)(coordinator_peer - net_host->peers) : -1; }
+
+// What crossing routers left to send: to the coordinator over its
+// connection, and datagrams on the game's own socket.
+static void send_crossing() {
+    if (crossing_active()) crossing_tick(clock_ms());
+    std::vector<uint8_t> bytes;
+    while (crossing_next_packet(bytes))
+        if (coordinator_peer && coordinator_peer->state == ENET_PEER_STATE_CONNECTED) {
+            ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+            if (packet && enet_peer_send(coordinator_peer, 0, packet) != 0) enet_packet_destroy(packet);
+        }
+    CrossingDatagram d;
+    while (crossing_next_datagram(d)) {
+        ENetAddress to = enet_address_of(d.to);
+        ENetBuffer buffer{d.bytes.data(), d.bytes.size()};
+        enet_socket_send(net_host->socket, &to, &buffer, 1);
+    }
+}
+
+// The coordinator's events go to crossing routers, never to the game; true when `event` was one.
+static bool coordinator_event(const ENetEvent& event) {
+    if (!coordinator_peer || event.peer != coordinator_peer) return false;
+    int64_t now = clock_ms();
+    if (event.type == ENET_EVENT_TYPE_CONNECT) {
+        crossing_coordinator_connected(now);
+    } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+        crossing_coordinator_packet(event.packet->data, event.packet->dataLength, now);
+        enet_packet_destroy(event.packet);
+    } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+        coordinator_peer = nullptr;
+        crossing_coordinator_lost(now);
+    }
+    send_crossing();
+    return true;
+}
+
 void transport_close() {
+    if (crossing_active()) {
+        // the relay allocation goes back, and the coordinator hears this machine leave
+        crossing_stop(clock_ms());
+        if (net_host) send_crossing();
+    }
+    if (coordinator_peer) enet_peer_disconnect_now(coordinator_peer, 0);
+    coordinator_peer = nullptr;
     if (held_packet) enet_packet_destroy(held_packet);
     held_packet = nullptr;
     if (net_host) {
@@ -268,9 +364,15 @@ bool transport_poll(TransportEvent& out, int wait_ms) {
             out.peer = i;
             return true;
         }
+    send_crossing();
     ENetEvent event;
     // a failing socket reads as nothing more: the silence rule ends the game
-    if (enet_host_service(net_host, &event, (enet_uint32)(wait_ms > 0 ? wait_ms : 0)) <= 0) return false;
+    int64_t until = clock_ms() + (wait_ms > 0 ? wait_ms : 0);
+    for (;;) {
+        int left = (int)std::max<int64_t>(0, until - clock_ms());
+        if (enet_host_service(net_host, &event, (enet_uint32)left) <= 0) return false;
+        if (!coordinator_event(event)) break;
+    }
     out.peer = (int)(event.peer - net_host->peers);
     switch (event.type) {
     case ENET_EVENT_TYPE_CONNECT:
@@ -363,4 +465,14 @@ std::string transport_peer_text(int peer) {
     return std::string(text) + ":" + std::to_string(p->address.port);
 }
 
-int transport_bound_port() { return net_host ? (int)net_host->address.port : 0; }
+int transport_bound_port() {
+    ENetAddress bound{};
+    // a client's socket was given its port by the system
+    if (!net_host || enet_socket_get_address(net_host->socket, &bound) != 0) return 0;
+    return bound.port;
+}
+
+int transport_peer_port(int peer) {
+    ENetPeer* p = peer_of(peer);
+    return p ? p->address.port : 0;
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include "net/packets.h"
+#include "coordinator/coordinator_packets.h"
 
 // Four machines, eight watchers, and room for newcomers being let in or
 // refused while strangers knock.
@@ -16,8 +17,19 @@ bool transport_open_host(int port, std::string& error);
 // Opens a client for `address` (a name or dotted address, resolved now) on
 // `port`; false with a reason. transport_connect then starts connecting.
 bool transport_open_client(const std::string& address, int port, std::string& error);
+// With an empty `address` the host is not known yet: transport_set_host
+// names it before transport_connect.
 void transport_connect();
 void transport_close();
+
+// Crossing routers on the game's own socket: connects to the coordinator
+// (its events go to net/crossing, never to the game; punches and the relay's
+// datagrams are told apart from ENet's in the socket's one intercept);
+// false with a reason.
+bool transport_open_coordinator(const std::string& name, int port, std::string& error);
+void transport_set_host(Endpoint at);
+// The coordinator's peer number, -1 none.
+int transport_coordinator_peer();
 
 // OVERSIZED: the peer sent (the start of) a packet larger than any the game
 // sends this way; it was dropped unread, and the peer is for the game to put out.
@@ -51,5 +63,6 @@ int transport_round_trip_ms(int peer);
 // too: a large reliable packet on its way shows the line is alive.
 int transport_quiet_ms(int peer);
 uint32_t transport_peer_ip(int peer);            // IPv4, network order as ENet keeps it
+int transport_peer_port(int peer);
 std::string transport_peer_text(int peer);       // "1.2.3.4:5678"
 int transport_bound_port();                      // the host's port (the one asked for, or the one given for 0)

@@ -11,7 +11,8 @@
 
 static const char* USAGE =
     "usage: velmora [--window | --fullscreen] [--sharp] [--dir DIR] [--record FILE | --replay FILE]\n"
-    "               [--host [PORT] | --join ADDRESS[:PORT] | --watch ADDRESS[:PORT]] [--code CODE]\n"
+    "               [--host [PORT] | --join CODE|ADDRESS[:PORT] | --watch CODE|ADDRESS[:PORT]] [--code CODE]\n"
+    "               [--coordinator NAME[:PORT]|none] [--no-relay] [--no-port-mapping]\n"
     "               [--name NAME] [--help] [--version]\n"
     "  --window, --fullscreen  play in a window or full screen this time (Options keeps its setting)\n"
     "  --sharp                 grow the picture by whole multiples only, for crisp pixels\n"
@@ -19,9 +20,13 @@ static const char* USAGE =
     "  --record FILE           write this run's keys to FILE\n"
     "  --replay FILE           show the run recorded in FILE; your own files stay untouched\n"
     "  --host [PORT]           open an online free battle on UDP PORT (default 7849); prints the join code\n"
+    "  --join CODE             join the online game of that code (LLLLLL-PPPPPP-PPPPPP) through the coordinator\n"
     "  --join ADDRESS[:PORT]   join the online game at ADDRESS, with the host's --code\n"
-    "  --watch ADDRESS[:PORT]  watch the online game at ADDRESS without a seat, with the host's --code\n"
+    "  --watch CODE|ADDRESS[:PORT]  watch an online game without a seat, found as --join finds it\n"
     "  --code CODE             the join code the host printed (for --host: use this code instead)\n"
+    "  --coordinator NAME[:PORT]|none  the coordinator that finds games by code (UDP port 7850 by default)\n"
+    "  --no-relay              play only where the routers let the machines reach each other\n"
+    "  --no-port-mapping       a host does not ask its router (NAT-PMP, UPnP) to open its port\n"
     "  --name NAME             the name the other players see (default: your login name)\n"
     "  --help, --version       print this text, or the version, licence and credits, and end\n";
 
@@ -69,9 +74,21 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& e
                 line.net.port = 0;   // any free port, told when hosting starts
                 continue;
             }
-            if (line.net.role == NET_HOST) value = "localhost:" + value;
-            if (!parse_net_address(value, line.net.role == NET_HOST ? address : line.net.address, line.net.port, error))
+            if (line.net.role == NET_HOST) {
+                if (!parse_net_address("localhost:" + value, address, line.net.port, error)) return false;
+            } else if (!parse_join_target(value, line.net, error)) {
                 return false;
+            }
+        } else if (arg == "--no-relay") {
+            line.net.relay = false;
+        } else if (arg == "--no-port-mapping") {
+            line.port_mapping_off = true;
+        } else if (arg == "--coordinator") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                error = arg + " needs a value";
+                return false;
+            }
+            if (!parse_coordinator_option(argv[++i], line.net, error)) return false;
         } else if (arg == "--code" || arg == "--name") {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                 error = arg + " needs a value";
@@ -109,10 +126,12 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& e
         return false;
     }
     if ((line.net.role == NET_GUEST || line.net.role == NET_WATCHER) && line.net.code.empty()) {
-        error = "--join and --watch need the host's --code";
+        error = "--join and --watch need the host's --code (or a game code)";
         return false;
     }
-    return true;
+    // (--coordinator, --no-relay and --no-port-mapping also serve games started from the online scene)
+    line.net.port_mapping = !line.port_mapping_off;
+    return settle_coordinator(line.net, error);
 }
 
 int velmora_main(int argc, char** argv) {
@@ -169,6 +188,7 @@ int velmora_main(int argc, char** argv) {
     read_assists();
     run_options.window_mode = line.window_mode;
     run_options.sharp = line.sharp;
+    copy_crossing_options(line.net, scene_net_options);
     if (line.net.role != NET_OFFLINE) {
         // online, the record is written as frames are confirmed
         line.net.record_path = record;

@@ -11,6 +11,7 @@ struct CommandLine {
     std::string dir, record, replay;
     bool help = false, version = false;
     NetOptions net;           // --host, --join, --watch with --code and --name
+    bool port_mapping_off = false;   // --no-port-mapping
 };
 
 // False with a one-line reason for an unknown option, a missing value or a clash.

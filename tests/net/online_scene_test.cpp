@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include "online_support.h"
+#include "coordinator_support.h"
 #include "net/net.h"
 #include "net/online_text.h"
 #include <netinet/in.h>
@@ -278,3 +279,30 @@ TEST(OnlineScene, HostAndJoinFromTheSceneComeBackToItAndPlayAgainOnTheSamePort) 
 }
 
 }  // namespace
+
+// The Join field takes the code a host printed through a coordinator: the
+// game is found at once, with no second field, and the two play.
+TEST(OnlineScene, TheJoinFieldTakesAGameCodeFoundThroughTheCoordinator) {
+    std::string why = loopback_udp_unusable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    std::string dir = scratch_dir("online_scene_code");
+    Service coordinator = start_coordinator(dir, "coordinator", {"--bind", "127.0.0.1"});
+    ASSERT_GT(coordinator.pid, 0) << read_file(coordinator.log);
+    const std::string at = "127.0.0.1:" + std::to_string(coordinator.port);
+    Machine host = make_machine("online_scene_code", "host"), guest = make_machine("online_scene_code", "guest");
+    start_machine(host, {"--host", "0", "--coordinator", at, "--unpaced", "--wait-for", "1", "--frames", "900"});
+    const std::string lead = "players anywhere join with: velmora --join ";
+    ASSERT_TRUE(wait_for_log(host, lead)) << read_file(host.log);
+    std::string log = read_file(host.log);
+    std::string code = log.substr(log.find(lead) + lead.size(), 20);
+    start_machine(guest, {"--coordinator", at, "--unpaced", "--frames", "1300", "--keys",
+                          keys_file(guest, "252 O\n386 DOWN\n388 Z\n390 \"" + code + "\"\n392 ENTER\n")});
+    EXPECT_EQ(wait_machine(host), 0) << read_file(host.log);
+    EXPECT_EQ(wait_machine(guest), 0) << read_file(guest.log);
+    EXPECT_NE(read_file(guest.log).find("the host reached direct, round trip "), std::string::npos)
+        << read_file(guest.log);
+    std::vector<std::string> g = lines_of(guest.trace);
+    EXPECT_TRUE(std::any_of(g.begin(), g.end(), [](const std::string& l) { return trace_int(l, "human_count") == 2; }))
+        << "the guest sat in the host's set-up";
+    stop_service(coordinator);
+}

@@ -68,6 +68,9 @@ TEST(HeadlessRunner, BadArgumentsExitWithStatus2AndOneLine) {
         // online options that do not fit together
         "--shown-trace x.jsonl", "--lan-query", "--lan-query everywhere", "--host --wait-for 4", "--host --wait-for two",
         "--join 127.0.0.1 --code ABCD --wait-for 1", "--join 127.0.0.1", "--host --name ''",
+        // a game code needs a coordinator, and symbols of its alphabet
+        "--join K7QZ2M-4XRT9P-WHE3NA", "--join K7QZ2M-4XRT9P-WHE3N0 --coordinator 127.0.0.1",
+        "--host --coordinator 127.0.0.1:0", "--host --coordinator 'a b'",
     };
     for (const std::string& args : cases) {
         RunResult r = run_headless_game(args);

@@ -18,8 +18,9 @@ static const char* USAGE =
     "                        [--shot N:FILE.png]... [--shots-only] [--audio-out FILE.wav] [--close-at N]\n"
     "                        [--assists]\n"
     "                        [--record FILE | --replay FILE]\n"
-    "                        [--host [PORT] | --join ADDRESS[:PORT] | --watch ADDRESS[:PORT]]\n"
-    "                        [--code CODE] [--name NAME] [--unpaced] [--shown-trace FILE]\n"
+    "                        [--host [PORT] | --join CODE|ADDRESS[:PORT] | --watch CODE|ADDRESS[:PORT]]\n"
+    "                        [--code CODE] [--coordinator NAME[:PORT]|none] [--no-relay]\n"
+    "                        [--port-mapping] [--name NAME] [--unpaced] [--shown-trace FILE]\n"
     "                        [--wait-for GUESTS] [--lan-query ADDRESS]... [--help] [--version]\n"
     "  --dir DIR               the folder with data, config.dat and save.dat (default: found as the game\n"
     "                          finds it, else the folder it was started from)\n"
@@ -39,9 +40,13 @@ static const char* USAGE =
     "  --record FILE           write this run's keys to FILE as a record\n"
     "  --replay FILE           play the record FILE back\n"
     "  --host [PORT]           open an online free battle on UDP PORT (default 7849; 0: any free port)\n"
+    "  --join CODE             join the online game of that code (LLLLLL-PPPPPP-PPPPPP) through the coordinator\n"
     "  --join ADDRESS[:PORT]   join the online game at ADDRESS, with the host's --code\n"
-    "  --watch ADDRESS[:PORT]  watch the online game at ADDRESS without a seat, with the host's --code\n"
+    "  --watch CODE|ADDRESS[:PORT]  watch an online game without a seat, found as --join finds it\n"
     "  --code CODE             the join code the host printed (for --host: use this code instead)\n"
+    "  --coordinator NAME[:PORT]|none  the coordinator that finds games by code (UDP port 7850 by default)\n"
+    "  --no-relay              play only where the routers let the machines reach each other\n"
+    "  --port-mapping          a host asks its router (NAT-PMP, UPnP) to open its port (off in the runner)\n"
     "  --name NAME             the name the other players see (default: your login name)\n"
     "  --unpaced               online, run as fast as the slowest machine allows, not 60 frames a second\n"
     "                          (also games started from the online scene)\n"
@@ -91,10 +96,14 @@ static bool parse_online_argument(const std::string& arg, int argc, char** argv,
             error = arg + " needs a value";
             return false;
         }
-        return parse_net_address(argv[++i], net.address, net.port, error);
+        return parse_join_target(argv[++i], net, error);
     }
     if (arg == "--unpaced") {
         net.paced = false;
+        return true;
+    }
+    if (arg == "--no-relay" || arg == "--port-mapping") {
+        (arg == "--no-relay" ? net.relay : net.port_mapping) = arg == "--port-mapping";
         return true;
     }
     if (i + 1 >= argc || argv[i + 1][0] == '\0') {
@@ -114,6 +123,7 @@ static bool parse_online_argument(const std::string& arg, int argc, char** argv,
         net.name = clean_player_name(value);
     }
     if (arg == "--shown-trace") headless.shown_trace_path = value;
+    if (arg == "--coordinator" && !parse_coordinator_option(value, net, error)) return false;
     if (arg == "--lan-query") {
         in_addr ip{};
         if (inet_pton(AF_INET, value.c_str(), &ip) != 1) {
@@ -132,8 +142,8 @@ static bool parse_online_argument(const std::string& arg, int argc, char** argv,
 
 // The online options fit together: a guest and a watcher need the code, a
 // replay is never online, and the options of a game started from the command
-// line want a role (--unpaced and --wait-for also serve games started from
-// the online scene).
+// line want a role (--unpaced, --wait-for, --coordinator and --no-relay also
+// serve games started from the online scene).
 static bool check_online_arguments(bool have_keys, std::string& error) {
     NetOptions& net = headless.net;
     if (!headless.online) {
@@ -141,16 +151,17 @@ static bool check_online_arguments(bool have_keys, std::string& error) {
             error = "--code, --name and --shown-trace need --host, --join or --watch";
             return false;
         }
-        return true;
+        return settle_coordinator(net, error);
     }
     if (headless.replaying) {
         error = "--replay excludes --host, --join and --watch";
         return false;
     }
     if (net.role != NET_HOST && net.code.empty()) {
-        error = "--join and --watch need the host's --code";
+        error = "--join and --watch need the host's --code (or a game code)";
         return false;
     }
+    if (!settle_coordinator(net, error)) return false;
     if (net.wait_for_guests > 0 && net.role != NET_HOST) {
         error = "--wait-for is for --host";
         return false;
@@ -191,7 +202,8 @@ bool parse_headless_arguments(int argc, char** argv, std::string& error) {
             continue;
         }
         if (arg == "--host" || arg == "--join" || arg == "--watch" || arg == "--code" || arg == "--name" ||
-            arg == "--unpaced" || arg == "--shown-trace" || arg == "--wait-for" || arg == "--lan-query") {
+            arg == "--unpaced" || arg == "--shown-trace" || arg == "--wait-for" || arg == "--lan-query" ||
+            arg == "--coordinator" || arg == "--no-relay" || arg == "--port-mapping") {
             if (!parse_online_argument(arg, argc, argv, i, error)) return false;
             continue;
         }
@@ -350,6 +362,7 @@ int run_headless() {
     scene_net_options.lockstep = headless.lockstep;
     scene_net_options.stop_after_frame = headless.frames > 0 ? headless.frames : -1;
     scene_net_options.wait_for_guests = headless.net.wait_for_guests;
+    copy_crossing_options(headless.net, scene_net_options);
     lan_query_addresses = headless.lan_queries;
     net_stage_hook = runner_net_stage;
     if (headless.replaying) {
