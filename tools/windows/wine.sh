@@ -1,0 +1,22 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs a Windows program under wine in the wine prefix PREFIX, which is made
+# on first use (wine's first start takes a while): tests make theirs once, in
+# their build folder. Usage: wine.sh PREFIX PROGRAM.exe [ARGUMENT]...
+set -e
+prefix=$1
+shift
+wine=$(command -v wine64 || true)
+[ -n "$wine" ] || wine=/usr/lib/wine/wine64   # Debian's wine64 puts its launcher there
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$prefix/system.reg" ]; then
+  mkdir -p "$(dirname "$prefix")"
+  # one maker at a time; the others wait for it and find the prefix made
+  (
+    flock 9
+    [ -f "$prefix/system.reg" ] || "$wine" wineboot -i >/dev/null 2>&1 </dev/null
+    wineserver_=$(dirname "$wine")/wineserver
+    [ -x "$wineserver_" ] && WINEPREFIX="$prefix" "$wineserver_" -w || true
+  ) 9>"$prefix.lock"
+fi
+exec "$wine" "$@"
