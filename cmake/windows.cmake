@@ -40,3 +40,22 @@ velmora_target(velmora)
 target_link_libraries(velmora PRIVATE velmora_core xinput9_1_0 winmm gdi32 user32 shell32)
 velmora_windows_resources(velmora "Velmora")
 velmora_windows_resources(velmora-headless "Velmora off-screen runner")
+
+# The zip and the installer, each with the source of the commit built.
+find_program(VELMORA_MAKENSIS makensis DOC "NSIS's makensis, for the Windows installer")
+find_program(VELMORA_GIT git)
+if(VELMORA_MAKENSIS AND VELMORA_GIT)
+  set(VELMORA_ZIP ${PROJECT_BINARY_DIR}/velmora-${PROJECT_VERSION}-windows.zip)
+  set(VELMORA_SETUP ${PROJECT_BINARY_DIR}/velmora-${PROJECT_VERSION}-setup.exe)
+  add_custom_command(OUTPUT ${VELMORA_ZIP} ${VELMORA_SETUP}
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DSOURCE=${PROJECT_SOURCE_DIR}
+      -DVERSION=${PROJECT_VERSION} -DZIP=${VELMORA_ZIP} -DSETUP=${VELMORA_SETUP} -DMAKENSIS=${VELMORA_MAKENSIS}
+      -P ${PROJECT_SOURCE_DIR}/cmake/windows_package.cmake
+    DEPENDS velmora velmora-headless data_archive ${VELMORA_ICON_FILE} ${PROJECT_SOURCE_DIR}/cmake/windows_package.cmake
+      ${PROJECT_SOURCE_DIR}/platform/win32/installer.nsi ${PROJECT_SOURCE_DIR}/platform/win32/README.txt
+      ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/data.dat
+    COMMENT "Packing the Windows zip and installer")
+  add_custom_target(windows_packages ALL DEPENDS ${VELMORA_ZIP} ${VELMORA_SETUP})
+else()
+  message(STATUS "No makensis or git: the Windows zip and installer are not made")
+endif()
