@@ -47,6 +47,14 @@ FILE* stream_of(HANDLE handle, int mode, const char* stdio_mode) {
     return f;
 }
 
+// Standard output and error carry the same bytes as on every other system
+// (a trace or a line read by a test): no '\r' is put before each '\n'.
+const bool standard_streams_binary = [] {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    return true;
+}();
+
 }  // namespace
 
 bool file_facts(const std::string& path, FileFacts& facts, bool follow_links, std::string* why) {
@@ -127,7 +135,8 @@ FILE* create_new_file(const std::string& path, bool& name_taken) {
         return nullptr;
     }
     // made here or not at all: a reparse point at the name is never followed
-    HANDLE handle = CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+    HANDLE handle = CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
@@ -150,7 +159,9 @@ FILE* create_file_beside(const std::string& path, std::string& temporary, std::s
             seed = seed * 1103515245u + 12345u;
             temporary += letters[(seed >> 16) % 36];
         }
-        HANDLE handle = CreateFileW(wide_path(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        // sharing the right to rename: a record is put in place while it is still being written
+        HANDLE handle = CreateFileW(wide_path(temporary).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             DWORD error = GetLastError();
