@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 sh tools/setup.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON \
   -DVELMORA_SAME_RUNNER="'$PWD/build-same/velmora-headless'" \
-  -DVELMORA_SAME_RUNNERS="windows=sh '$PWD/tools/windows/wine.sh' '$PWD/build-win/wine-prefix' '$PWD/build-win/velmora-headless.exe'"
+  -DVELMORA_SAME_RUNNERS="windows=sh '$PWD/tools/windows/wine.sh' '$PWD/build-win/wine-prefix' '$PWD/build-win/velmora-headless.exe'" \
+  -DVELMORA_WINDOWS_BUILD="$PWD/build-win"
 cmake --build build-test -j2
 # The same game built as other systems build it (the stb decoders, no online
 # play, no window), reusing the data set: the tests of tests/same_game hold its
