@@ -8,4 +8,6 @@ set(VELMORA_DECODERS stb CACHE STRING "")
 set(VELMORA_FILE_LAYER windows CACHE STRING "")
 set(VELMORA_ONLINE OFF CACHE BOOL "")
 set(VELMORA_SDL_WINDOW OFF CACHE BOOL "")
-set(VELMORA_TESTS OFF CACHE BOOL "")
+# the test suites that need no fork, built with GoogleTest's sources and run under wine
+set(VELMORA_TESTS ON CACHE BOOL "")
+set(VELMORA_TEST_FOLDERS "compositor;match_rules;skills;computer" CACHE STRING "")

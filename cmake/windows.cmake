@@ -34,6 +34,11 @@ function(velmora_windows_resources target description)
   add_dependencies(${target} program_icon)
 endfunction()
 
+# Tests built here run under wine, in a prefix of the build folder's own.
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  set(CMAKE_CROSSCOMPILING_EMULATOR sh ${PROJECT_SOURCE_DIR}/tools/windows/wine.sh ${PROJECT_BINARY_DIR}/wine-prefix)
+endif()
+
 file(GLOB VELMORA_WIN32_SOURCES CONFIGURE_DEPENDS platform/win32/*.cpp)
 add_executable(velmora WIN32 ${VELMORA_WIN32_SOURCES} tools/headless/key_script.cpp)
 velmora_target(velmora)

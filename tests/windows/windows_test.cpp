@@ -52,16 +52,19 @@ RunnerRun run_in(const std::string& runner, const std::string& dir, const std::s
 std::string native_runner() { return "'" + std::string(VELMORA_BINARY_DIR) + "/velmora-headless'"; }
 std::string windows_runner() { return WINE + " '" + WINDOWS_BUILD + "/velmora-headless.exe'"; }
 
-// Waits until every program in the test prefix has ended.
-void wait_for_wine() {
-    system(("WINEPREFIX='" + PREFIX + "' /usr/lib/wine/wineserver -w 2>/dev/null || WINEPREFIX='" + PREFIX +
-            "' wineserver -w 2>/dev/null")
-               .c_str());
-}
-
 bool exists(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
+}
+
+// Waits at most `seconds` for `path` to be there (or gone); true once it is.
+bool wait_for_path(const std::string& path, bool there, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (exists(path) != there) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return true;
 }
 
 std::string file_names(const std::string& dir) {
@@ -211,7 +214,6 @@ TEST(WindowsInstaller, InstallsAndUninstallsLeavingThePlayersFiles) {
     ASSERT_TRUE(exists(setup)) << setup;
     std::string program_files = PREFIX + "/drive_c/Program Files/Velmora";
     ASSERT_EQ(system((WINE + " '" + setup + "' /S").c_str()), 0);
-    wait_for_wine();
     for (const char* file : {"velmora.exe", "velmora-headless.exe", "uninstall.exe", "share/data.dat", "share/CREDITS",
                              "LICENSE.txt", "source/velmora-" VELMORA_VERSION "-source.zip"})
         EXPECT_TRUE(exists(program_files + "/" + file)) << file;
@@ -237,8 +239,8 @@ TEST(WindowsInstaller, InstallsAndUninstallsLeavingThePlayersFiles) {
     EXPECT_FALSE(exists(program_files + "/config.dat"));
 
     ASSERT_EQ(system((WINE + " 'C:\\Program Files\\Velmora\\uninstall.exe' /S").c_str()), 0);
-    wait_for_wine();   // the uninstaller runs on from a copy of itself
-    EXPECT_FALSE(exists(program_files));
+    // the uninstaller runs on from a copy of itself
+    EXPECT_TRUE(wait_for_path(program_files, false, 120)) << "the program folder stays";
     EXPECT_FALSE(exists(shortcut));
     EXPECT_EQ(read_file(player_folder + "/config.dat"), config);
 }

@@ -15,8 +15,12 @@ if [ ! -f "$prefix/system.reg" ]; then
   (
     flock 9
     [ -f "$prefix/system.reg" ] || "$wine" wineboot -i >/dev/null 2>&1 </dev/null
-    wineserver_=$(dirname "$wine")/wineserver
-    [ -x "$wineserver_" ] && WINEPREFIX="$prefix" "$wineserver_" -w || true
+    [ -x "$(dirname "$wine")/wineserver" ] && "$(dirname "$wine")/wineserver" -w || true
   ) 9>"$prefix.lock"
 fi
+# a wine server that outlives each program by half a minute: tests start
+# programs one after another, and a server's start costs seconds each time
+server=$(dirname "$wine")/wineserver
+[ -x "$server" ] || server=$(command -v wineserver || true)
+[ -n "$server" ] && "$server" -p30 </dev/null >/dev/null 2>&1 || true
 exec "$wine" "$@"
