@@ -21,4 +21,6 @@ cmake -S . -B build-win -G Ninja -C cmake/windows-settings.cmake -DCMAKE_TOOLCHA
   -DVELMORA_DATA_FROM="$PWD/build-test"
 cmake --build build-win -j2
 rm -rf build-win/wine-prefix build-win/wine-prefix.lock
+# the Windows build's own suites under wine, then everything else
+(cd build-win && ctest --output-on-failure -j2 --timeout 900)
 cd build-test && ctest --output-on-failure -j2 --timeout 900
