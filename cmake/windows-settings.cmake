@@ -10,4 +10,4 @@ set(VELMORA_ONLINE OFF CACHE BOOL "")
 set(VELMORA_SDL_WINDOW OFF CACHE BOOL "")
 # the test suites that need no fork, built with GoogleTest's sources and run under wine
 set(VELMORA_TESTS ON CACHE BOOL "")
-set(VELMORA_TEST_FOLDERS "compositor;match_rules;skills;computer" CACHE STRING "")
+set(VELMORA_TEST_FOLDERS "compositor;match_rules;skills;computer;win32" CACHE STRING "")

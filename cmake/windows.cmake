@@ -39,10 +39,16 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   set(CMAKE_CROSSCOMPILING_EMULATOR sh ${PROJECT_SOURCE_DIR}/tools/windows/wine.sh ${PROJECT_BINARY_DIR}/wine-prefix)
 endif()
 
+# keys and pads, a library of their own so tests/win32 holds them to tables
+add_library(velmora_win32_input STATIC platform/win32/gamepad_xinput.cpp platform/win32/keys_win32.cpp)
+velmora_target(velmora_win32_input)
+target_link_libraries(velmora_win32_input PUBLIC velmora_core xinput9_1_0 user32)
 file(GLOB VELMORA_WIN32_SOURCES CONFIGURE_DEPENDS platform/win32/*.cpp)
+list(REMOVE_ITEM VELMORA_WIN32_SOURCES ${PROJECT_SOURCE_DIR}/platform/win32/gamepad_xinput.cpp
+  ${PROJECT_SOURCE_DIR}/platform/win32/keys_win32.cpp)
 add_executable(velmora WIN32 ${VELMORA_WIN32_SOURCES} tools/headless/key_script.cpp)
 velmora_target(velmora)
-target_link_libraries(velmora PRIVATE velmora_core xinput9_1_0 winmm gdi32 user32 shell32)
+target_link_libraries(velmora PRIVATE velmora_core velmora_win32_input winmm gdi32 user32 shell32)
 velmora_windows_resources(velmora "Velmora")
 velmora_windows_resources(velmora-headless "Velmora off-screen runner")
 

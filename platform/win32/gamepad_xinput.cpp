@@ -11,6 +11,7 @@ constexpr int SLOTS = 4;
 // frames between looks at a slot that held no pad
 constexpr int EMPTY_SLOT_WAIT = 60;
 
+XInputReader read_slot = XInputGetState;
 PadState pads[SLOTS];
 bool connected[SLOTS];
 int next_look[SLOTS];
@@ -32,6 +33,8 @@ void pad_state_from_xinput(uint16_t buttons, int16_t stick_x, int16_t stick_y, P
     pad.stick_y = stick_y == -32768 ? 32767 : -stick_y;
 }
 
+void xinput_use_reader(XInputReader reader) { read_slot = reader ? reader : XInputGetState; }
+
 void xinput_open() {
     for (int i = 0; i < SLOTS; i++) {
         pads[i] = PadState{};
@@ -46,7 +49,7 @@ void xinput_add_keys(unsigned char* key_state) {
     for (int i = 0; i < SLOTS; i++) {
         if (!connected[i] && frame < next_look[i]) continue;
         XINPUT_STATE state;
-        if (XInputGetState((DWORD)i, &state) != ERROR_SUCCESS) {
+        if (read_slot((DWORD)i, &state) != ERROR_SUCCESS) {
             connected[i] = false;
             pads[i] = PadState{};
             next_look[i] = frame + EMPTY_SLOT_WAIT;

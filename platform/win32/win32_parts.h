@@ -16,6 +16,11 @@ unsigned char game_key_of_scan(unsigned scan, bool extended);
 // Pads: XInput's four slots, looked at every frame; a slot found empty is
 // looked at again only now and then, since asking an empty slot is slow.
 void xinput_open();
+// What reads a slot: XInputGetState, or a test's stand-in with fake pads
+// (nullptr puts XInputGetState back).
+struct _XINPUT_STATE;
+using XInputReader = unsigned long(__stdcall*)(unsigned long slot, _XINPUT_STATE* state);
+void xinput_use_reader(XInputReader reader);
 void xinput_add_keys(unsigned char* key_state);
 // One XInput pad's buttons and left stick as the game's pad state (the stick's
 // up is negative there, as on every other system). Button bits as XInput's.
