@@ -23,4 +23,14 @@ fi
 server=$(dirname "$wine")/wineserver
 [ -x "$server" ] || server=$(command -v wineserver || true)
 [ -n "$server" ] && "$server" -p30 </dev/null >/dev/null 2>&1 || true
-exec "$wine" "$@"
+# The services wine starts for a program (devices, the desktop) live on with
+# the server and keep what it was given as output open: the program writes to
+# files of this script's, handed on when it ends, so a test's pipe is not held.
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+status=0
+"$wine" "$@" >"$out" 2>"$err" || status=$?
+cat "$out"
+cat "$err" >&2
+exit $status
