@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Linux-only: it makes its own PNG files with libpng and zlib, which a cross build has not.
 #include "fixtures.h"
 #include "platform/png_decode.h"
 #include "test_support.h"

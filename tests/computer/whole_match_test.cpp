@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Linux-only: it runs velmora-headless through a POSIX shell; the Windows runner is held to the same game in tests/same_game.
 // One free battle of four computer seats through velmora-headless, from the
 // Title to the result and back: every turn is played on the computer's own
 // frames, the match ends with a winner, and save.dat is stored.

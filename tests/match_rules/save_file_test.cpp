@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Linux-only: it stops a Store half-way in a forked child at a file-size limit, and watches the order a Store reaches the disk in by standing in for fsync (dlsym).
 // save.dat: its bytes, short and long files, the score and progress rules,
 // a Store that dies half-way, and the order a Store reaches the disk in.
 #include "match/rules/match_model.h"

@@ -193,9 +193,11 @@ TEST_P(SameGame, TheOtherRunnerGivesTheSameTracePicturesAndSound) {
     const char* runner = getenv("VELMORA_SAME_RUNNER");
     ASSERT_TRUE(runner && *runner) << "VELMORA_SAME_RUNNER names no runner";
     const SameRun& run = GetParam();
-    Outputs native = run_in("'" + std::string(VELMORA_BINARY_DIR) + "/velmora-headless'", run,
-                            "same_game_" + run.name + "_native");
-    Outputs other = run_in(runner, run, "same_game_" + run.name + "_other");
+    // each runner's registration has folders of its own, so two may run at once
+    const char* runner_name = getenv("VELMORA_SAME_RUNNER_NAME");
+    std::string folder = "same_game_" + std::string(runner_name && *runner_name ? runner_name : "other") + "_" + run.name;
+    Outputs native = run_in("'" + std::string(VELMORA_BINARY_DIR) + "/velmora-headless'", run, folder + "_native");
+    Outputs other = run_in(runner, run, folder + "_other");
     ASSERT_EQ(native.status, 0) << native.errors;
     ASSERT_EQ(other.status, 0) << other.errors;
     ASSERT_FALSE(native.trace.empty());

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Linux-only: it runs velmora-headless through a POSIX shell; the Windows runner is held to the same game in tests/same_game.
 // A skill in the whole game, read from velmora-headless's state trace: seat 0
 // plays character 1 and rests (skill 3, free) on its first turn.
 #include "test_support.h"

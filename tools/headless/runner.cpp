@@ -10,8 +10,8 @@
 #include "platform/file_system.h"
 #include "platform/run_files.h"
 #include "platform/safe_file.h"
-#include <arpa/inet.h>
 #include <cstdlib>
+#include <cstring>
 
 static const char* USAGE =
     "usage: velmora-headless [--dir DIR] [--keys FILE | --lockstep] [--frames N] [--trace FILE]\n"
@@ -68,6 +68,25 @@ static bool parse_count(const char* text, int& value) {
 
 // --host [PORT], --join and --watch ADDRESS[:PORT], --code, --name, --unpaced,
 // --shown-trace, --wait-for
+// Four decimal parts of 0-255 joined by dots, as inet_pton takes them, kept
+// in network order (the first part in the lowest byte of memory).
+static bool parse_dotted_ipv4(const std::string& text, uint32_t& address) {
+    uint8_t bytes[4];
+    size_t at = 0;
+    for (int part = 0; part < 4; part++) {
+        if (part > 0 && (at >= text.size() || text[at++] != '.')) return false;
+        size_t start = at;
+        unsigned value = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 3)
+            value = value * 10 + (unsigned)(text[at++] - '0');
+        if (at == start || value > 255 || (at - start > 1 && text[start] == '0')) return false;
+        bytes[part] = (uint8_t)value;
+    }
+    if (at != text.size()) return false;
+    memcpy(&address, bytes, 4);
+    return true;
+}
+
 static bool parse_online_argument(const std::string& arg, int argc, char** argv, int& i, std::string& error) {
     NetOptions& net = headless.net;
     if (arg == "--host" || arg == "--join" || arg == "--watch") {
@@ -125,12 +144,12 @@ static bool parse_online_argument(const std::string& arg, int argc, char** argv,
     if (arg == "--shown-trace") headless.shown_trace_path = value;
     if (arg == "--coordinator" && !parse_coordinator_option(value, net, error)) return false;
     if (arg == "--lan-query") {
-        in_addr ip{};
-        if (inet_pton(AF_INET, value.c_str(), &ip) != 1) {
+        uint32_t ip = 0;
+        if (!parse_dotted_ipv4(value, ip)) {
             error = "--lan-query needs an IPv4 address, not '" + value + "'";
             return false;
         }
-        headless.lan_queries.push_back(ip.s_addr);
+        headless.lan_queries.push_back(ip);
     }
     if (arg == "--wait-for" && (!parse_count(value.c_str(), net.wait_for_guests) || net.wait_for_guests < 1 ||
                                 net.wait_for_guests > 3)) {
