@@ -193,9 +193,14 @@ TEST_P(SameGame, TheOtherRunnerGivesTheSameTracePicturesAndSound) {
     const char* runner = getenv("VELMORA_SAME_RUNNER");
     ASSERT_TRUE(runner && *runner) << "VELMORA_SAME_RUNNER names no runner";
     const SameRun& run = GetParam();
+    // each runner has folders of its own, named by its command, so several
+    // runners may be compared at once
+    uint32_t hash = 2166136261u;
+    for (const char* c = runner; *c; c++) hash = (hash ^ (uint8_t)*c) * 16777619u;
+    std::string suffix = "_" + std::to_string(hash);
     Outputs native = run_in("'" + std::string(VELMORA_BINARY_DIR) + "/velmora-headless'", run,
-                            "same_game_" + run.name + "_native");
-    Outputs other = run_in(runner, run, "same_game_" + run.name + "_other");
+                            "same_game_" + run.name + "_native" + suffix);
+    Outputs other = run_in(runner, run, "same_game_" + run.name + "_other" + suffix);
     ASSERT_EQ(native.status, 0) << native.errors;
     ASSERT_EQ(other.status, 0) << other.errors;
     ASSERT_FALSE(native.trace.empty());
