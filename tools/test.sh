@@ -4,8 +4,11 @@
 set -e
 cd "$(dirname "$0")/.."
 sh tools/setup.sh
+# Debian's emscripten finds its JavaScript parser (acorn) among Debian's node modules
+export NODE_PATH=/usr/share/nodejs
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON \
-  -DVELMORA_SAME_RUNNER="'$PWD/build-same/velmora-headless'"
+  -DVELMORA_SAME_RUNNER="'$PWD/build-same/velmora-headless'" \
+  -DVELMORA_SAME_RUNNERS="web=node --no-experimental-fetch '$PWD/build-web/velmora-headless.js'"
 cmake --build build-test -j2
 # The same game built as other systems build it (the stb decoders, no online
 # play, no window), reusing the data set: the tests of tests/same_game hold its
@@ -13,4 +16,9 @@ cmake --build build-test -j2
 cmake -S . -B build-same -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_DECODERS=stb -DVELMORA_ONLINE=OFF \
   -DVELMORA_SDL_WINDOW=OFF -DVELMORA_TESTS=OFF -DVELMORA_DATA_FROM="$PWD/build-test"
 cmake --build build-same -j2 --target velmora-headless
+# The browser build (WebAssembly): its runner under node for tests/same_game
+cmake -S . -B build-web -G Ninja -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DVELMORA_DECODERS=stb -DVELMORA_ONLINE=OFF -DVELMORA_SDL_WINDOW=OFF \
+  -DVELMORA_TESTS=OFF -DVELMORA_DATA_FROM="$PWD/build-test"
+cmake --build build-web -j2 --target velmora-headless
 cd build-test && ctest --output-on-failure -j2 --timeout 900
