@@ -8,7 +8,8 @@ sh tools/setup.sh
 export NODE_PATH=/usr/share/nodejs
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON \
   -DVELMORA_SAME_RUNNER="'$PWD/build-same/velmora-headless'" \
-  -DVELMORA_SAME_RUNNERS="web=node --no-experimental-fetch '$PWD/build-web/velmora-headless.js'"
+  -DVELMORA_SAME_RUNNERS="web=node --no-experimental-fetch '$PWD/build-web/velmora-headless.js'" \
+  -DVELMORA_WEB_PAGE="$PWD/build-web/web"
 cmake --build build-test -j2
 # The same game built as other systems build it (the stb decoders, no online
 # play, no window), reusing the data set: the tests of tests/same_game hold its
@@ -16,9 +17,10 @@ cmake --build build-test -j2
 cmake -S . -B build-same -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_DECODERS=stb -DVELMORA_ONLINE=OFF \
   -DVELMORA_SDL_WINDOW=OFF -DVELMORA_TESTS=OFF -DVELMORA_DATA_FROM="$PWD/build-test"
 cmake --build build-same -j2 --target velmora-headless
-# The browser build (WebAssembly): its runner under node for tests/same_game
+# The browser build (WebAssembly): its runner under node for tests/same_game,
+# and the page (build-web/web) for the browser test.
 cmake -S . -B build-web -G Ninja -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
   -DCMAKE_BUILD_TYPE=Release -DVELMORA_DECODERS=stb -DVELMORA_ONLINE=OFF -DVELMORA_SDL_WINDOW=OFF \
   -DVELMORA_TESTS=OFF -DVELMORA_DATA_FROM="$PWD/build-test"
-cmake --build build-web -j2 --target velmora-headless
+cmake --build build-web -j2 --target velmora-headless web_page
 cd build-test && ctest --output-on-failure -j2 --timeout 900
