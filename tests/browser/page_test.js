@@ -9,12 +9,12 @@
 //   node page_test.js PAGE_FOLDER NATIVE_RUNNER [CHROMIUM]
 "use strict";
 const fs = require("fs");
-const http = require("http");
 const os = require("os");
 const path = require("path");
 const { execFileSync } = require("child_process");
 const puppeteer = require("puppeteer-core");
 const { readPng } = require("./png_read");
+const { serve } = require("./static_server");
 
 const [pageFolder, nativeRunner, chromium = "/usr/bin/chromium"] = process.argv.slice(2);
 if (!pageFolder || !nativeRunner) {
@@ -24,23 +24,6 @@ if (!pageFolder || !nativeRunner) {
 // generous limits: the machine may be busy with other builds and tests
 const LONG = 240000;
 
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-function serve(folder) {
-  return new Promise((resolve) => {
-    const server = http.createServer((request, response) => {
-      const name = decodeURIComponent(new URL(request.url, "http://x").pathname);
-      const file = path.join(folder, path.normalize(name === "/" ? "/index.html" : name));
-      if (!file.startsWith(path.resolve(folder)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-        response.writeHead(404);
-        return response.end();
-      }
-      response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
-                                "Content-Length": fs.statSync(file).size });
-      fs.createReadStream(file).pipe(response);
-    });
-    server.listen(0, "127.0.0.1", () => resolve(server));
-  });
-}
 
 let failures = 0;
 function check(ok, what) {
@@ -53,6 +36,7 @@ async function launch(profile) {
     executablePath: chromium,
     headless: true,
     userDataDir: profile,
+    protocolTimeout: 2 * LONG,
     args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
            "--disable-background-networking", "--disable-component-update", "--disable-sync"],
   });

@@ -242,7 +242,8 @@
       if (hook.holdAt && frame >= hook.holdAt) { hook.heldAt = frame; return true; }
       return false;
     },
-    noteKeys(frame, line) { hook.keys.push(line); },
+    // the record of the keys, for tests, stops after an hour's worth of held keys
+    noteKeys(frame, line) { if (hook.keys.length < 216000) hook.keys.push(line); },
     toggleFullScreen,
     playerActed,
     openSound,
