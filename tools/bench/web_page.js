@@ -48,7 +48,8 @@ function summary(times) {
     for (const run of RUNS) {
       const page = await browser.newPage();
       await page.goto(base + "?measure&keys=keys/" + run.keys);
-      await page.waitForFunction((n) => window.velmora && window.velmora.frame >= n,
+      // a run may end the game itself (Quit on the Title) before its last frame
+      await page.waitForFunction((n) => window.velmora && (window.velmora.frame >= n || window.velmora.ended !== null),
                                  { timeout: run.frames * 100, polling: 1000 }, run.frames);
       const seen = await page.evaluate(() => ({
         firstFrameAt: window.velmora.firstFrameAt, firstFrameBytes: window.velmora.firstFrameBytes,
