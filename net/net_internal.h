@@ -14,7 +14,7 @@
 constexpr int INPUT_RING = 256;          // frames of keys kept per machine
 constexpr int MAX_AHEAD = 96;            // keys for frames further past the confirmed one are hostile
 constexpr int MAX_PREDICTION_WINDOW = 48;  // past keys ~700 ms on their way, a machine waits instead
-constexpr int WINDOW_MARGIN = 8;         // frames for the rhythm of sending, forwarding and reading keys, and a busy machine
+constexpr int WINDOW_MARGIN = 4;         // frames for the rhythm of sending, forwarding and reading keys
 constexpr int FRAME_RING = 64;           // frames run but not confirmed (more than the widest window)
 constexpr int JOIN_LEAD = 20;            // a newcomer's seat comes this many frames after the host's now
 constexpr int HASH_PERIOD = 60;          // frames between state hashes

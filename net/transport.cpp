@@ -47,13 +47,6 @@ static void send_on_socket(void* host, uint32_t ip, uint16_t port, const uint8_t
     enet_socket_send(((ENetHost*)host)->socket, &to, &buffer, 1);
 }
 
-static int ENET_CALLBACK intercept_foreign(ENetHost* host, ENetEvent*) {
-    return take_datagram(host->receivedData, host->receivedDataLength, host->receivedAddress.host,
-                         host->receivedAddress.port, DatagramReply{send_on_socket, host})
-               ? 1
-               : 0;
-}
-
 static bool start_enet(std::string& error) {
     if (!enet_ready && enet_initialize() != 0) {
         error = "the network library cannot start";
@@ -157,8 +150,13 @@ static int screen_peer_datagram(ENetHost* host, int peer_id, int session, size_t
     return 0;
 }
 
-// Every datagram that reaches the socket passes here before ENet reads it.
-static int screen_datagram(ENetHost* host, ENetEvent*) {
+// Every datagram that reaches the socket passes here before ENet reads it:
+// the game's own datagrams (a LAN query) go to the one place that tells them
+// apart; ENet's are screened for the door and for oversized packets.
+static int ENET_CALLBACK screen_datagram(ENetHost* host, ENetEvent*) {
+    if (take_datagram(host->receivedData, host->receivedDataLength, host->receivedAddress.host,
+                      host->receivedAddress.port, DatagramReply{send_on_socket, host}))
+        return 1;
     if (host->receivedDataLength < 2) return 0;   // ENet drops it
     const uint8_t* bytes = host->receivedData;
     int field = (bytes[0] << 8) | bytes[1];
@@ -192,7 +190,6 @@ bool transport_open_host(int port, std::string& error) {
         error = "cannot open UDP port " + std::to_string(port) + " (in use, or not allowed)";
         return false;
     }
-    net_host->intercept = intercept_foreign;
     return true;
 }
 
@@ -210,7 +207,6 @@ bool transport_open_client(const std::string& name, int port, std::string& error
         error = "cannot open a UDP socket";
         return false;
     }
-    net_host->intercept = intercept_foreign;
     return true;
 }
 

@@ -41,6 +41,7 @@ int read_key_states(unsigned char* buf);   // 256 bytes; -1 on failure
 void start_text_input();
 void stop_text_input();
 std::string read_text_input();
+bool text_input_started();
 
 // drawing
 void set_draw_blend(int mode, int param);

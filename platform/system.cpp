@@ -65,8 +65,16 @@ int read_key_states(unsigned char* buf) {
     sounds_started_clear();
     return backend_read_keys(buf);
 }
-void start_text_input() { backend_text_input(true); }
-void stop_text_input() { backend_text_input(false); }
+static bool text_input_on;
+void start_text_input() {
+    text_input_on = true;
+    backend_text_input(true);
+}
+void stop_text_input() {
+    text_input_on = false;
+    backend_text_input(false);
+}
+bool text_input_started() { return text_input_on; }
 std::string read_text_input() { return backend_read_text(); }
 void flip_screen() { backend_present(screen_pixels); }
 int show_waiting_screen() { return backend_present_again(screen_pixels); }

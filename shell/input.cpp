@@ -18,12 +18,16 @@ void update_key_hold() {
 void fold_player_keys(unsigned char* keys, KeyFold& fold) {
     bool alt = keys[KEY_LALT] || keys[KEY_RALT];
     bool enter = keys[KEY_ENTER] || keys[KEY_PAD_ENTER];
+    // a field being typed into takes Enter (to confirm) and Space (a letter)
+    // as they are
+    if (text_input_started()) enter = false, keys[KEY_SPACE] = 0;
     if (!enter) fold.enter_with_alt = false;
     else if (alt) fold.enter_with_alt = true;
     if (enter && !fold.enter_with_alt) keys[KEY_Z] = 1;
     if (keys[KEY_SPACE] && !alt) keys[KEY_Z] = 1;
-    // nothing of the game reads Enter or Space themselves
-    keys[KEY_ENTER] = keys[KEY_PAD_ENTER] = keys[KEY_SPACE] = 0;
+    // nothing of the game reads Enter or Space themselves, but for a field
+    if (!text_input_started()) keys[KEY_ENTER] = keys[KEY_PAD_ENTER] = 0;
+    keys[KEY_SPACE] = 0;
 
     bool tab = keys[KEY_TAB] != 0;
     if (tab && !fold.tab_down) toggle_assists();

@@ -33,7 +33,8 @@ void update_key_hold();
 // The keys a player presses first, made the game's own before anything else
 // sees them (a record, the online game): Enter and Space are Z, unless Alt is
 // down (Alt+Enter switches full screen, and its Enter stays no Z until it is
-// let go); Tab flips the assists and is not a key of the game.
+// let go); Tab flips the assists and is not a key of the game. While a
+// field takes typed text, Enter stays Enter (it confirms) and Space is a letter.
 // Each source of keys keeps what a press needs between frames in its own fold.
 struct KeyFold {
     bool enter_with_alt;   // the Enter held down went down with Alt
