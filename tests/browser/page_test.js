@@ -143,6 +143,22 @@ async function savesStayAcrossLoads(url, scratch) {
     await waitForFrame(page, 10);
     const read = await page.evaluate(() => { try { return Array.from(FS.readFile("/velmora/assists.dat")); } catch (e) { return null; } });
     check(read !== null && JSON.stringify(read) === JSON.stringify(written), "a file saved in one page load is there in the next");
+    // import: a file of another size is refused in one line; a 64-byte save.dat is taken whole
+    const wrong = path.join(scratch, "notes.txt"), save = path.join(scratch, "save.dat");
+    fs.writeFileSync(wrong, "not a save");
+    fs.writeFileSync(save, Buffer.from(Array.from({ length: 64 }, (_, i) => i)));
+    const importFile = async (file) => {
+      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: LONG }), page.click("#import")]);
+      await chooser.accept([file]);
+    };
+    await importFile(wrong);
+    await page.waitForFunction(() => /^Not imported/.test(document.getElementById("line").textContent), { timeout: LONG });
+    // the page starts again with it: the reload is awaited from before the file is given
+    await Promise.all([page.waitForNavigation({ timeout: LONG }), importFile(save)]);
+    await waitForFrame(page, 10);
+    const imported = await page.evaluate(() => { try { return Array.from(FS.readFile("/velmora/save.dat")); } catch (e) { return null; } });
+    check(imported !== null && imported.length === 64 && imported.every((b, i) => b === i),
+          "an imported save.dat is the game's save after the page starts again");
   } finally {
     await browser.close();
   }
