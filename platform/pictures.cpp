@@ -7,7 +7,9 @@
 // on the library's decoder thread, and a picture's pixels are taken over the
 // first time anything asks for that picture. A large sheet therefore costs the
 // calling frame only its file read, and what the game sees is exactly what it
-// would see had every load decoded in place.
+// would see had every load decoded in place. A system without threads decodes
+// waiting pictures when its back-end has time between frames
+// (decode_a_waiting_picture), or at their first use.
 #include "platform/pictures.h"
 #include "platform/platform.h"
 #include "platform/png_decode.h"
@@ -144,10 +146,26 @@ static void take_over_load(int number) {
     std::unique_ptr<PendingLoad> load;
     {
         std::unique_lock<std::mutex> lock(load_mutex);
+        if (!decoder_started && !loads[number]->decoded) {
+            // no decoder thread, and the idle time has not reached it yet
+            decode_load(*loads[number]);
+            loads[number]->decoded = true;
+        }
         work_done.wait(lock, [&] { return loads[number]->decoded; });
         load = std::move(loads[number]);
     }
     install_cells(*load);
+}
+
+bool decode_a_waiting_picture() {
+    if (decoder_started) return false;   // the thread does it
+    while (next_to_decode < loads.size() && (!loads[next_to_decode] || loads[next_to_decode]->decoded))
+        next_to_decode++;
+    if (next_to_decode == loads.size()) return false;
+    PendingLoad& load = *loads[next_to_decode++];
+    decode_load(load);
+    load.decoded = true;
+    return true;
 }
 
 const Picture* find_picture(int handle) {
@@ -218,16 +236,14 @@ static int start_load(const char* path, int count, int columns, int rows, int w,
         if (handles[i] < 0) result = -1;
     }
     if (load->cuts.empty()) return result;
-    if (!decoder_available()) {
-        decode_load(*load);
-        install_cells(*load);
-        return result;
-    }
+    // without a decoder thread the load waits all the same: for the back-end's
+    // idle time between frames, or for its first use
+    bool threaded = decoder_available();
     std::lock_guard<std::mutex> lock(load_mutex);
     for (const CellCut& cut : load->cuts) picture_load[cut.handle] = (int)loads.size();
     pictures_waiting += (int)load->cuts.size();
     loads.push_back(std::move(load));
-    work_ready.notify_one();
+    if (threaded) work_ready.notify_one();
     return result;
 }
 

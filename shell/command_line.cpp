@@ -134,24 +134,28 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& e
     return settle_coordinator(line.net, error);
 }
 
-int velmora_main(int argc, char** argv) {
+// Set when the run plays online from the command line.
+static bool online_from_command_line = false;
+
+bool velmora_prepare(int argc, char** argv, int& status) {
+    online_from_command_line = false;
     CommandLine line;
     std::string error;
     if (!parse_command_line(argc, argv, line, error)) {
         fprintf(stderr, "velmora: %s\n%s", error.c_str(), USAGE);
-        return 2;
+        return status = 2, false;
     }
     if (line.help) {
         fputs(USAGE, stdout);
-        return 0;
+        return status = 0, false;
     }
     if (line.version) {
         fputs(version_text("velmora").c_str(), stdout);
-        return 0;
+        return status = 0, false;
     }
     if (line.net.role != NET_OFFLINE && !online_play_built(error)) {
         fprintf(stderr, "velmora: %s\n", error.c_str());
-        return 2;
+        return status = 2, false;
     }
     // files named here are taken from where the game was started, before --dir
     clear_run_files();
@@ -159,7 +163,7 @@ int velmora_main(int argc, char** argv) {
     if (!line.replay.empty()) {
         if (!load_replay(line.replay, replay, error)) {
             fprintf(stderr, "velmora: %s\n", error.c_str());
-            return 2;
+            return status = 2, false;
         }
         add_run_file(RUN_INPUT, "--replay", line.replay);
     }
@@ -167,7 +171,7 @@ int velmora_main(int argc, char** argv) {
     if (!record.empty()) add_run_file(RUN_OUTPUT, "--record", line.record);
     if (!line.dir.empty() && !check_dir_option(line.dir, error)) {
         fprintf(stderr, "velmora: %s\n", error.c_str());
-        return 2;
+        return status = 2, false;
     }
     // the data folder and the folder of config.dat and save.dat: --dir, the
     // start folder when it holds a data set, else the installed data and the
@@ -175,13 +179,13 @@ int velmora_main(int argc, char** argv) {
     std::string problem;
     if (!enter_file_folders(line.dir.empty() ? nullptr : line.dir.c_str(), true, problem)) {
         fprintf(stderr, "velmora: %s\n", problem.c_str());
-        return 1;
+        return status = 1, false;
     }
     // no output may land on a file the game keeps or reads
     add_kept_files();
     if (!check_run_files(error)) {
         fprintf(stderr, "velmora: %s\n", error.c_str());
-        return 2;
+        return status = 2, false;
     }
     // the assists switch is the player's own: read before a replay keeps its files in memory
     assists_kept = true;
@@ -194,28 +198,40 @@ int velmora_main(int argc, char** argv) {
         line.net.record_path = record;
         if (!net_start(line.net, error)) {
             fprintf(stderr, "velmora: %s\n", error.c_str());
-            return 1;
+            return status = 1, false;
         }
-        int result = game_main();
-        net_stop();
-        return result != 0 ? result : net_exit_status();
+        online_from_command_line = true;
+        return true;
     }
     if (!line.replay.empty()) {
         print_replay_warnings(replay, "velmora");
         if (!replay.online) start_replay(replay);
         else if (!start_online_replay(replay, error)) {
             fprintf(stderr, "velmora: %s\n", error.c_str());
-            return 2;
+            return status = 2, false;
         }
     } else if (!record.empty() && !start_recording(record, "velmora", error)) {
         fprintf(stderr, "velmora: %s\n", error.c_str());
-        return 2;
+        return status = 2, false;
     }
     // the online scene looks for games on the networks of this machine
     lan_query_networks = true;
-    int result = game_main();
+    return true;
+}
+
+int velmora_after_game(int result) {
+    if (online_from_command_line) {
+        net_stop();
+        return result != 0 ? result : net_exit_status();
+    }
     // an online game started from the online scene ends with the window too
     net_stop();
     if (!finish_recording()) return 1;
     return result;
+}
+
+int velmora_main(int argc, char** argv) {
+    int status = 0;
+    if (!velmora_prepare(argc, argv, status)) return status;
+    return velmora_after_game(game_main());
 }

@@ -22,3 +22,10 @@ const char* velmora_usage();
 std::string version_text(const char* program);
 // The whole program behind the command line; its exit status.
 int velmora_main(int argc, char** argv);
+// The same in parts, around game_begin, game_run_frame and game_finish for a
+// system that calls each frame from outside: velmora_prepare reads the command
+// line and readies the run (false with the exit status when the game is not
+// to start: --help, a bad option, no data set); velmora_after_game takes the
+// game's result once it has ended and gives the exit status.
+bool velmora_prepare(int argc, char** argv, int& status);
+int velmora_after_game(int result);

@@ -70,7 +70,7 @@ void switch_on_data_archive() {
     set_archive_key(VELMORA_ARCHIVE_KEY);
 }
 
-int game_main() {
+int game_begin() {
     reset_shell_state();
     clear_asset_handles();
     reset_match_model();
@@ -86,10 +86,17 @@ int game_main() {
     if (platform_init() == -1) return -1;
     if (game_started_hook) game_started_hook();
     pic.load = load_picture("data\\img\\load.png", 0);
-    if (poll_window() != -1) {
-        while (run_frame())
-            if (poll_window() == -1) break;
+    return 0;
+}
+
+bool game_run_frame() { return poll_window() != -1 && run_frame(); }
+
+void game_finish() { platform_end(); }
+
+int game_main() {
+    if (game_begin() == -1) return -1;
+    while (game_run_frame()) {
     }
-    platform_end();
+    game_finish();
     return 0;
 }

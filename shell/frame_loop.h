@@ -3,6 +3,14 @@
 #pragma once
 
 int game_main();   // 0 after a normal end, -1 when the platform fails to start
+// The same in its three parts, for a system that calls each frame from outside
+// (a browser's per-frame callback) rather than running the loop: game_begin
+// starts the platform (0, or -1 when it fails), game_run_frame runs one pass
+// of the loop (false once the game has ended: the window closed, Quit, a
+// failed keyboard), game_finish closes the platform.
+int game_begin();
+bool game_run_frame();
+void game_finish();
 
 // File loads look into data.dat first. game_main does it; whatever reads the
 // data set before the game starts (online play hashes it) does it first.
