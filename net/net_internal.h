@@ -15,7 +15,7 @@
 constexpr int INPUT_RING = 256;          // frames of keys kept per machine
 constexpr int MAX_AHEAD = 96;            // keys for frames further past the confirmed one are hostile
 constexpr int MAX_PREDICTION_WINDOW = 48;  // past keys ~700 ms on their way, a machine waits instead
-constexpr int WINDOW_MARGIN = 4;         // frames for the rhythm of sending, forwarding and reading keys
+constexpr int WINDOW_MARGIN = 8;         // frames for the rhythm of sending, forwarding and reading keys, and a busy machine
 constexpr int FRAME_RING = 64;           // frames run but not confirmed (more than the widest window)
 constexpr int JOIN_LEAD = 20;            // a newcomer's seat comes this many frames after the host's now
 constexpr int HASH_PERIOD = 60;          // frames between state hashes
@@ -143,8 +143,8 @@ int session_guests_joined();
 void session_update_window();
 // The slot the frames wait for, as far as this machine can tell.
 int session_waiting_for_slot();
-// How each other machine is reached and its round trip: "Ilse punched 38 ms  Bo relayed 90 ms" on
-// the host, "host direct 12 ms" on a guest ("" before anyone is in).
+// How each other machine is reached, for the set-up's screen: "Ilse punched  Bo relayed" on
+// the host, "host direct" on a guest ("" before anyone is in).
 std::string session_reach_line();
 
 // net.cpp

@@ -89,7 +89,7 @@ void draw_online_lines() {
             phrase_then_text(PHRASE_JOIN_AT, 250, 282, view.join_address);
             phrase_then_text(PHRASE_WITH_CODE, 250, 304, view.join_code);
         }
-        // how the other machines are reached (direct, mapped, punched, relayed), with their round trips
+        // how the other machines are reached (direct, mapped, punched, relayed)
         draw_text_within(320, 326, view.reach, 560);
     }
     if (view.watching) draw_picture(320 - PHRASE_W / 2, 458, online_phrase_picture(PHRASE_WATCHING), 1);

@@ -948,10 +948,9 @@ void session_stop() {
 
 std::string session_reach_line() {
     std::string line;
-    auto add = [&](const char* name, int way, int round_trip_ms) {
-        line += (line.empty() ? "" : "  ") + std::string(name) + " " + way_name(way) + " " +
-                std::to_string(std::max(0, round_trip_ms)) + " ms";
-    };
+    // the way only: the round trips, which change from moment to moment, are
+    // told on standard output when each machine is reached
+    auto add = [&](const char* name, int way, int) { line += (line.empty() ? "" : "  ") + std::string(name) + " " + way_name(way); };
     if (!is_host()) {
         if (guest_state == GUEST_IN_GAME) add("host", host_way, host_trip.smoothed_ms >= 0 ? host_trip.smoothed_ms : transport_round_trip_ms(host_peer));
         return line;
