@@ -273,7 +273,11 @@ static void record_frame(int frame, const FrameRecord& r) {
 }
 
 void confirm_frames() {
-    while (!net.finished && net.confirmed < net.current && frame_complete(net.confirmed + 1)) {
+    // a frame to be run again (an event that came for it, such as a machine
+    // put out while frames were being confirmed) is confirmed only once it has
+    // been run again with it
+    while (!net.finished && net.confirmed < net.current && frame_complete(net.confirmed + 1) &&
+           (net.rerun_from == 0 || net.confirmed + 1 < net.rerun_from)) {
         int frame = ++net.confirmed;
         FrameRecord& r = net.ring[frame % FRAME_RING];
         for (int i = 0; i < r.held_count; i++) {

@@ -75,6 +75,23 @@ TEST(Desync, AMachineWhoseGameWentApartIsPutOutAndTheHostPlaysOn) {
     RunResult r = run_headless_game("--dir '" + dir + "' --replay '" + kept + "'");
     EXPECT_EQ(r.status, 0) << r.errors;
     ASSERT_FALSE(r.trace.empty());
-    EXPECT_TRUE(same_frames(host_trace, r.trace, false)) << "the replay is the fault-free game";
+    // up to the frame the host handed its seat to the computer: from there on
+    // the host's game no longer holds the keys the guest played with
+    int departed = FRAMES + 1;
+    bool all_in = false;
+    for (const std::string& line : host_trace) {
+        int humans = trace_int(line, "human_count");
+        all_in = all_in || humans == 3;
+        if (all_in && humans < 3) {
+            departed = trace_int(line, "frame");
+            break;
+        }
+    }
+    std::vector<std::string> before_departure;
+    for (const std::string& line : r.trace)
+        if (trace_int(line, "frame") < departed) before_departure.push_back(line);
+    ASSERT_FALSE(before_departure.empty());
+    EXPECT_GE(trace_int(before_departure.back(), "frame"), FLIP) << "the record holds the game past the flip";
+    EXPECT_TRUE(same_frames(host_trace, before_departure, false)) << "the replay is the fault-free game";
     EXPECT_FALSE(same_frames(guest_trace, r.trace, false)) << "and not the faulty one";
 }
