@@ -28,7 +28,7 @@ trap finish EXIT
 
 # keys by the shared game's frame: as in the online battle tests
 periodic() {   # FIRST LAST KEY:PERIOD...
-    awk -v a="$1" -v b="$2" -v spec="${*:3}" 'BEGIN { n = split(spec, s, " ")
+    awk -v a="$1" -v b="$2" -v periods="${*:3}" 'BEGIN { n = split(periods, s, " ")
         for (f = a; f <= b; f++) { line = ""
             for (i = 1; i <= n; i++) { split(s[i], kp, ":"); if (f % kp[2] == 0) line = line " " kp[1] }
             if (line != "") print f line } }'
