@@ -120,6 +120,12 @@ make_root() {
   for f in /etc/apt/apt.conf.d/*; do
     grep -q '^Acquire::' "$f" 2>/dev/null && cp "$f" "$root/etc/apt/apt.conf.d/"
   done
+  # and the certificate authorities it trusts beyond Debian's (a network that
+  # inspects TLS): ca-certificates takes them in when the set-up installs it
+  if ls /usr/local/share/ca-certificates/*.crt >/dev/null 2>&1; then
+    mkdir -p "$root/usr/local/share/ca-certificates"
+    cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+  fi
   mount_in proc proc /proc
   mount_in sysfs sys /sys
   mount_in bind /dev /dev
