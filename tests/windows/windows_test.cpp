@@ -164,6 +164,8 @@ TEST(WindowsWindow, PlaysAFreeBattleToAPlacedStoneTakesAShotAndEndsOnAltF4) {
     unsigned long window = find_velmora_window(display, 120, ended);
     ASSERT_NE(window, 0u) << read_file(dir + "/output.txt");
     std::string xdotool = "DISPLAY=" + display + " timeout 10 xdotool ";
+    // no window manager gives it the keys: the keyboard's focus is set on it
+    system((xdotool + "windowfocus --sync " + std::to_string(window) + " >/dev/null 2>&1").c_str());
     auto keys = [&](const std::string& names) { system((xdotool + "key --delay 150 " + names + " >/dev/null 2>&1").c_str()); };
     // Every wait is for a frame the game has shown, never for a stretch of the
     // clock: a busy machine runs the window's frames slower. F12 makes the game
@@ -171,7 +173,7 @@ TEST(WindowsWindow, PlaysAFreeBattleToAPlacedStoneTakesAShotAndEndsOnAltF4) {
     auto frame_now = [&]() {
         size_t before = reported_shots(read_file(dir + "/output.txt")).size();
         keys("F12");
-        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
              std::chrono::steady_clock::now() < deadline;) {
             auto shots = reported_shots(read_file(dir + "/output.txt"));
             if (shots.size() > before) return shots.back().first;
@@ -179,11 +181,14 @@ TEST(WindowsWindow, PlaysAFreeBattleToAPlacedStoneTakesAShotAndEndsOnAltF4) {
         }
         return -1;
     };
+    // (a press while the window is still opening may be lost: it is pressed again)
     auto wait_for_frame = [&](int frame) {
         int now = -1;
         for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-             std::chrono::steady_clock::now() < deadline && (now = frame_now()) >= 0 && now < frame;)
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+             std::chrono::steady_clock::now() < deadline && now < frame;) {
+            now = std::max(now, frame_now());
+            if (now < frame) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
         return now;
     };
     // Loading, then the Title: Free Battle, and Z through the set-up rows
