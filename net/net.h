@@ -85,6 +85,19 @@ int net_exit_status();
 // runner's pacing, lockstep, --frames and --wait-for (the window game's
 // defaults otherwise). The scene adds the role, address, port, code and name.
 extern NetOptions scene_net_options;
+// Whether a host asks its router to open its port is the player's choice,
+// shown on the online scene. The window game keeps it in router.dat beside
+// config.dat (a switch file: anything but a stored "off" is on);
+// --no-port-mapping says no for one run, whatever the file says. The runner
+// keeps nothing and asks only with --port-mapping.
+extern bool port_mapping_kept;         // router.dat is read and written (the window game)
+extern bool port_mapping_option_off;   // --no-port-mapping: the scene cannot switch it on
+// Reads router.dat into scene_net_options.port_mapping (kept runs only).
+void read_port_mapping_setting();
+// The scene's switch: flips scene_net_options.port_mapping and stores it when
+// kept; false (nothing changed) under --no-port-mapping.
+bool toggle_port_mapping_setting();
+
 // Starts hosting (the shared game opens in the free-battle set-up at once) or
 // starts joining or watching (the scene goes on until the host lets this
 // machine in); the loop goes online from its next pass and comes back to the

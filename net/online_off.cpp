@@ -11,8 +11,13 @@ bool (*local_keys_hook)(int frame, unsigned char* keys) = nullptr;
 int net_test_flip_frame = 0, net_test_flip_part = FLIP_SAVE_DATA;
 void (*net_stage_hook)(int stage) = nullptr;
 NetOptions scene_net_options;
+bool port_mapping_kept = false;
+bool port_mapping_option_off = false;
 bool lan_query_networks = false;
 std::vector<uint32_t> lan_query_addresses;
+
+void read_port_mapping_setting() {}
+bool toggle_port_mapping_setting() { return false; }
 
 bool online_play_built(std::string& why) {
     why = "this build has no online play";

@@ -21,7 +21,8 @@
 #include <arpa/inet.h>
 #include <cstring>
 
-enum Entry { HOST_ENTRY, JOIN_ENTRY, WATCH_ENTRY, FIND_ENTRY, NAME_ENTRY, BACK_ENTRY, ENTRY_COUNT };
+enum Entry { HOST_ENTRY, JOIN_ENTRY, WATCH_ENTRY, FIND_ENTRY, NAME_ENTRY, ROUTER_ENTRY, BACK_ENTRY, ENTRY_COUNT };
+constexpr int ENTRY_WORDS[ENTRY_COUNT] = {WORD_HOST, WORD_JOIN, WORD_WATCH, WORD_FIND, WORD_NAME, WORD_ROUTER, WORD_BACK};
 enum Mode { MODE_MENU, MODE_FIELD, MODE_LIST };
 enum Field { FIELD_NONE, FIELD_PORT, FIELD_CODE, FIELD_ADDRESS, FIELD_NAME };
 
@@ -242,6 +243,12 @@ static void choose_entry() {
         play_effect(se.enter);
         return;
     }
+    // a setting, not the network: it may change in any run
+    if (menu_index == ROUTER_ENTRY) {
+        say(-1, toggle_port_mapping_setting() ? "" : "--no-port-mapping keeps the port closed in this run");
+        play_effect(port_mapping_option_off ? se.select : se.enter);
+        return;
+    }
     // a recorded or replayed run must play back as it was: no network in it
     if (run_is_recorded_or_replayed()) {
         say(WORD_CLOSED_WHILE_RECORDED, "");
@@ -271,18 +278,23 @@ static void read_menu_keys() {
 
 // ---- drawing
 
-static int entry_y(int entry) { return 84 + 34 * entry; }
+static int entry_y(int entry) { return 84 + 30 * entry; }
 
 static void draw_word(int word, int x, int y) { draw_picture(x, y, online_menu_picture(word), 1); }
 
 static void draw_menu() {
     set_draw_blend(BLEND_ALPHA, 255);
     // the entry stays lit while its fields are open
-    if (fade == 255 && state.mode != MODE_LIST && !net_under_way()) draw_word(WORD_HOST + menu_index, 40, entry_y(menu_index));
+    if (fade == 255 && state.mode != MODE_LIST && !net_under_way())
+        draw_word(ENTRY_WORDS[menu_index], 40, entry_y(menu_index));
     set_draw_blend(BLEND_ALPHA, fade / 2);
-    for (int entry = 0; entry < ENTRY_COUNT; entry++) draw_word(WORD_HOST + entry, 40, entry_y(entry));
+    for (int entry = 0; entry < ENTRY_COUNT; entry++) draw_word(ENTRY_WORDS[entry], 40, entry_y(entry));
     set_draw_blend(BLEND_ALPHA, 255);
     draw_text(200, entry_y(NAME_ENTRY) + 6, state.name.c_str(), false);
+    const char* router = scene_net_options.port_mapping ? "opened while hosting"
+                         : port_mapping_option_off     ? "left closed (--no-port-mapping)"
+                                                       : "left closed";
+    draw_text(200, entry_y(ROUTER_ENTRY) + 6, router, false);
 }
 
 static void draw_field() {
@@ -426,6 +438,7 @@ OnlineSceneView online_scene_view() {
     view.word = state.word;
     view.line = state.line;
     view.looking = state.mode == MODE_LIST && state.list_looking;
+    view.port_mapping = scene_net_options.port_mapping;
     if (state.mode == MODE_LIST)
         for (const LanGame& game : lan_games())
             view.games.push_back(std::string(game.answer.name) + " " + game_address(game) + " " +

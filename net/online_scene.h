@@ -16,6 +16,7 @@ struct OnlineSceneView {
     int word;             // a refusal in the scene's own words (OnlineMenuWord), -1 none
     std::string line;     // the reason shown: a refusal, why a game ended; "" none
     bool looking = false;             // the list's queries go out
+    bool port_mapping = false;        // a game hosted from here asks the router to open its port
     std::vector<std::string> games;   // the games listed: "NAME ADDRESS:PORT SEATS_FREE VERSION"
 };
 OnlineSceneView online_scene_view();

@@ -22,6 +22,9 @@ void add_run_file(RunFileKind kind, const std::string& what, const std::string& 
 void add_kept_files() {
     add_run_file(RUN_KEPT, "config.dat", path_in_small_file_folder("config.dat"));
     add_run_file(RUN_KEPT, "save.dat", path_in_small_file_folder("save.dat"));
+    // the player's two switches
+    add_run_file(RUN_KEPT, "assists.dat", path_in_small_file_folder("assists.dat"));
+    add_run_file(RUN_KEPT, "router.dat", path_in_small_file_folder("router.dat"));
     add_run_file(RUN_KEPT, "the data set", "data.dat");
     add_run_file(RUN_KEPT_FOLDER, "the data set", "data");
 }

@@ -174,6 +174,18 @@ int read_small_file(const char* name, unsigned char* bytes, size_t size, std::st
     return failed ? SMALL_FILE_UNREADABLE : (int)got;
 }
 
+bool read_switch_file(const char* name, bool otherwise) {
+    unsigned char bytes[5];
+    int got = read_small_file(name, bytes, sizeof bytes);
+    bool valid = got == 4 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0 && bytes[0] <= 1;
+    return valid ? bytes[0] == 1 : otherwise;
+}
+
+void store_switch_file(const char* name, bool on) {
+    unsigned char bytes[4] = {(unsigned char)(on ? 1 : 0), 0, 0, 0};
+    replace_file(name, bytes, sizeof bytes);
+}
+
 bool replace_file(const char* given_name, const unsigned char* bytes, size_t size, std::string* why) {
     if (files_in_memory) {
         set_file_in_memory(given_name, bytes, (int)size);

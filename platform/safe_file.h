@@ -21,6 +21,13 @@ int read_small_file(const char* name, unsigned char* bytes, size_t size, std::st
 // or that the player made read-only is left alone. False with `why` on failure.
 bool replace_file(const char* name, const unsigned char* bytes, size_t size, std::string* why = nullptr);
 
+// A switch of the player's kept in a file of its own: four bytes, a
+// little-endian 1 (on) or 0 (off). Missing, short, longer or any other value
+// reads as `otherwise`. Stored whole, as replace_file does; a folder that
+// cannot be written is no error.
+bool read_switch_file(const char* name, bool otherwise);
+void store_switch_file(const char* name, bool on);
+
 // The folder the two small files live in ("" = the working folder); a name
 // that is not absolute is taken inside it.
 void set_small_file_folder(const std::string& folder);

@@ -7,17 +7,10 @@ bool assists_kept = false;
 
 constexpr const char* ASSISTS_FILE = "assists.dat";
 
-void read_assists() {
-    unsigned char bytes[5];
-    int got = read_small_file(ASSISTS_FILE, bytes, sizeof bytes);
-    bool valid = got == 4 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0 && bytes[0] <= 1;
-    assists_on = valid ? bytes[0] == 1 : true;
-}
+// a new player needs them: anything but a stored "off" is on
+void read_assists() { assists_on = read_switch_file(ASSISTS_FILE, true); }
 
-void store_assists() {
-    unsigned char bytes[4] = {(unsigned char)(assists_on ? 1 : 0), 0, 0, 0};
-    replace_file(ASSISTS_FILE, bytes, sizeof bytes);
-}
+void store_assists() { store_switch_file(ASSISTS_FILE, assists_on); }
 
 void toggle_assists() {
     assists_on = !assists_on;

@@ -129,7 +129,8 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& e
         error = "--join and --watch need the host's --code (or a game code)";
         return false;
     }
-    // (--coordinator, --no-relay and --no-port-mapping also serve games started from the online scene)
+    // (--coordinator, --no-relay and --no-port-mapping also serve games started
+    // from the online scene; router.dat may yet say no to the port mapping)
     line.net.port_mapping = !line.port_mapping_off;
     return settle_coordinator(line.net, error);
 }
@@ -193,6 +194,11 @@ bool velmora_prepare(int argc, char** argv, int& status) {
     run_options.window_mode = line.window_mode;
     run_options.sharp = line.sharp;
     copy_crossing_options(line.net, scene_net_options);
+    // so is the router's port: a host asks for it unless the player said no
+    port_mapping_kept = true;
+    port_mapping_option_off = line.port_mapping_off;
+    read_port_mapping_setting();
+    line.net.port_mapping = scene_net_options.port_mapping;
     if (line.net.role != NET_OFFLINE) {
         // online, the record is written as frames are confirmed
         line.net.record_path = record;

@@ -384,21 +384,25 @@ std::string backend_read_text() {
     return text;
 }
 
-void backend_present(const uint32_t* pixels) {
-    if (!window) return;
-    handle_messages();
+// The frame on the window, then its messages: an F12 among them takes the
+// frame just shown under its own number (before it is shown, the game's
+// buffer already holds the next picture while the count still names this one).
+static void show_frame(const uint32_t* pixels, int count) {
     HDC dc = GetDC(window);
     draw_frame(dc, pixels);
     ReleaseDC(window, dc);
     shown_pixels = pixels;
-    frames_shown++;
+    frames_shown += count;
+    handle_messages();
     wait_for_next_frame();
 }
 
+void backend_present(const uint32_t* pixels) {
+    if (window) show_frame(pixels, 1);
+}
+
 int backend_present_again(const uint32_t* pixels) {
-    int before = frames_shown;
-    backend_present(pixels);
-    frames_shown = before;   // screen shots count frames of the game
+    if (window) show_frame(pixels, 0);   // screen shots count frames of the game
     return 1;
 }
 

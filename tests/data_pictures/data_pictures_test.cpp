@@ -42,7 +42,7 @@ const ExpectedPicture EXPECTED[] = {
     // loaded by an online game, after the asset table
     {"online", 320, 22 * 20},   {"glyphs", 16 * 10, 6 * 20},
     // loaded by the online scene
-    {"onlinemenu", 400, 24 * 30},
+    {"onlinemenu", 400, 25 * 30},
 };
 
 std::string built_picture(const char* stem) { return data_dir() + "/data/img/" + stem + ".png"; }

@@ -124,6 +124,66 @@ TEST(OnlineScene, FieldsTakeTypedTextAndRefuseABadEntryWithoutLosingIt) {
 
 // A record must replay as it was played: a recorded run, and its replay, open
 // no field and no game (the scene says why), and both trace alike.
+// The router's port is the player's choice: the scene's entry flips it, the
+// window game keeps it in router.dat (anything but a stored "off" is on), and
+// --no-port-mapping keeps it off for the run whatever the file says.
+TEST(OnlineScene, TheRoutersPortIsASettingKeptInItsOwnFileThatTheOptionOverrules) {
+    std::string dir = scratch_dir("online_scene_router");
+    add_data_folder(dir);
+    // the runner asks nobody's router unless told: the entry switches it on for the run only
+    int f = SCENE_READY + 4;
+    write_file(dir + "/keys.txt", std::to_string(O_PRESSED) + " O\n" + std::to_string(f) + " UP\n" +
+                                      std::to_string(f + 2) + " UP\n" + std::to_string(f + 4) + " Z\n" +
+                                      std::to_string(f + 6) + " Z\n");
+    RunResult r = run_headless_game("--dir '" + dir + "' --keys '" + dir + "/keys.txt' --frames " + std::to_string(f + 10));
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(scene_int(r.trace.at((size_t)f), "port_mapping"), 0);
+    EXPECT_EQ(scene_int(r.trace.at((size_t)f + 4), "port_mapping"), 1) << r.trace.at((size_t)f + 4);
+    EXPECT_EQ(scene_int(r.trace.at((size_t)f + 6), "port_mapping"), 0);
+    EXPECT_EQ(scene_value(r.trace.back(), "mode"), "menu") << "the entry opens no field";
+    EXPECT_NE(access((dir + "/router.dat").c_str(), F_OK), 0) << "the runner keeps no setting";
+
+    // the window game's file
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    struct Case {
+        const char* what;
+        bool present;
+        std::string bytes;
+        bool option_off, asks;
+    };
+    const Case cases[] = {
+        {"no file", false, "", false, true},
+        {"off", true, std::string("\0\0\0\0", 4), false, false},
+        {"on", true, std::string("\1\0\0\0", 4), false, true},
+        {"garbled", true, std::string("\1\0\0", 3), false, true},
+        {"on, but --no-port-mapping", true, std::string("\1\0\0\0", 4), true, false},
+    };
+    port_mapping_kept = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink("router.dat");
+        if (c.present) write_file("router.dat", c.bytes);
+        port_mapping_option_off = c.option_off;
+        scene_net_options.port_mapping = !c.asks;
+        read_port_mapping_setting();
+        EXPECT_EQ(scene_net_options.port_mapping, c.asks);
+    }
+    // under the option the entry changes nothing, and the file stays as it was
+    EXPECT_FALSE(toggle_port_mapping_setting());
+    EXPECT_FALSE(scene_net_options.port_mapping);
+    EXPECT_EQ(read_file("router.dat"), std::string("\1\0\0\0", 4));
+    // without it the entry stores each flip whole
+    port_mapping_option_off = false;
+    read_port_mapping_setting();
+    EXPECT_TRUE(toggle_port_mapping_setting());
+    EXPECT_EQ(read_file("router.dat"), std::string("\0\0\0\0", 4));
+    EXPECT_TRUE(toggle_port_mapping_setting());
+    EXPECT_EQ(read_file("router.dat"), std::string("\1\0\0\0", 4));
+    port_mapping_kept = false;
+    scene_net_options = NetOptions{};
+    ASSERT_EQ(chdir(VELMORA_BINARY_DIR), 0);
+}
+
 TEST(OnlineScene, ARecordedOrReplayedRunOpensNoOnlineGame) {
     std::string dir = scratch_dir("online_scene_recorded");
     add_data_folder(dir);

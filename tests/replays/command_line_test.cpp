@@ -77,13 +77,14 @@ TEST(CommandLine, BadCommandLinesPrintTheUsageAndExitWith2) {
         {"--replay '" + dir + "/none.rec'", "none.rec", ""},
         {"--dir '" + dir + "/nowhere'", "no such folder", ""},
         {"--dir '" + dir + "' --record '" + dir + "/save.dat'", "would write over save.dat", ""},
+        {"--dir '" + dir + "' --record '" + dir + "/router.dat'", "would write over router.dat", ""},
         // a new name: a game that let it through would otherwise spoil the shared data set
         {"--dir '" + dir + "' --record '" + dir + "/data/img/record.rec'", "would write over the data set", ""},
         // root may read any folder: the player's own rights are another user's here
         {"--dir '" + locked + "'", "cannot read --dir", "setpriv --reuid=65534 --regid=65534 --clear-groups "},
     };
     // a build folder below a private folder is out of the unprivileged user's reach
-    std::string nobody = refusals[5].as;
+    std::string nobody = refusals[6].as;
     bool nobody_can_run = system((nobody + "test -x '" VELMORA_BINARY_DIR "/velmora'").c_str()) == 0;
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.args);

@@ -21,6 +21,7 @@
 namespace {
 
 const std::string WINDOWS_BUILD = VELMORA_WINDOWS_BUILD;
+constexpr int TITLE_READY = 250;   // the Title's first frame of input
 const std::string PREFIX = WINDOWS_BUILD + "/wine-prefix";
 const std::string WINE = std::string("sh '") + VELMORA_SOURCE_DIR + "/tools/windows/wine.sh' '" + PREFIX + "'";
 
@@ -163,20 +164,49 @@ TEST(WindowsWindow, PlaysAFreeBattleToAPlacedStoneTakesAShotAndEndsOnAltF4) {
     unsigned long window = find_velmora_window(display, 120, ended);
     ASSERT_NE(window, 0u) << read_file(dir + "/output.txt");
     std::string xdotool = "DISPLAY=" + display + " timeout 10 xdotool ";
-    auto keys = [&](const std::string& names, double pause_after) {
-        system((xdotool + "key --delay 150 " + names + " >/dev/null 2>&1").c_str());
-        std::this_thread::sleep_for(std::chrono::duration<double>(pause_after));
+    // no window manager gives it the keys: the keyboard's focus is set on it
+    system((xdotool + "windowfocus --sync " + std::to_string(window) + " >/dev/null 2>&1").c_str());
+    auto keys = [&](const std::string& names) { system((xdotool + "key --delay 150 " + names + " >/dev/null 2>&1").c_str()); };
+    // Every wait is for a frame the game has shown, never for a stretch of the
+    // clock: a busy machine runs the window's frames slower. F12 makes the game
+    // report the frame it shows (and every shot is compared below).
+    auto frame_now = [&]() {
+        size_t before = reported_shots(read_file(dir + "/output.txt")).size();
+        keys("F12");
+        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+             std::chrono::steady_clock::now() < deadline;) {
+            auto shots = reported_shots(read_file(dir + "/output.txt"));
+            if (shots.size() > before) return shots.back().first;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return -1;
+    };
+    // (a press while the window is still opening may be lost: it is pressed again)
+    auto wait_for_frame = [&](int frame) {
+        int now = -1;
+        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+             std::chrono::steady_clock::now() < deadline && now < frame;) {
+            now = std::max(now, frame_now());
+            if (now < frame) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        return now;
     };
     // Loading, then the Title: Free Battle, and Z through the set-up rows
     // (one human against one computer) into the match
-    std::this_thread::sleep_for(std::chrono::seconds(8));
-    keys("Down z", 2);
-    for (int i = 0; i < 14; i++) keys("z", 0.5);
+    ASSERT_GE(wait_for_frame(TITLE_READY + 10), TITLE_READY + 10) << read_file(dir + "/output.txt");
+    keys("Down z");
+    int now = wait_for_frame(frame_now() + 120);
+    for (int i = 0; i < 14; i++) {
+        keys("z");
+        now = wait_for_frame(now + 30);
+    }
     // the human's turn comes once the match has opened: a legal cell up and
     // to the right of the cursor
-    std::this_thread::sleep_for(std::chrono::seconds(8));
-    keys("Up Right z", 3);
-    keys("F12", 3);
+    now = wait_for_frame(now + 480);
+    ASSERT_GT(now, 0) << read_file(dir + "/output.txt");
+    keys("Up Right z");
+    now = wait_for_frame(now + 180);
+    ASSERT_GT(now, 0) << read_file(dir + "/output.txt");
     system((xdotool + "key alt+F4 >/dev/null 2>&1").c_str());
     int status = wait_for_exit(game, 60);
     if (status == -1) end_program(game);
@@ -187,19 +217,22 @@ TEST(WindowsWindow, PlaysAFreeBattleToAPlacedStoneTakesAShotAndEndsOnAltF4) {
     ASSERT_NE(status, -1) << "still running after Alt+F4: " << output;
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
 
-    // the record replayed here gives the same game: the stone placed, and the
-    // shot's frame drawn exactly as the window showed it (where the assists
+    // the record replayed here gives the same game: the stone placed, and
+    // every shot's frame drawn exactly as the window showed it (where the assists
     // start on, as a new player's game has them)
     auto shots = reported_shots(output);
-    ASSERT_EQ(shots.size(), 1u) << output;
-    std::string shot_args = " --shot " + std::to_string(shots[0].first) + ":replayed.png";
+    ASSERT_GE(shots.size(), 20u) << output;
+    std::string shot_args;
+    for (const auto& shot : shots) shot_args += " --shot " + std::to_string(shot.first) + ":replayed-" + shot.second;
     int raw = system(("cd '" + dir + "' && " + native_runner() + " --replay played.keys --assists --trace replayed.jsonl" +
                       shot_args + " >/dev/null 2>replay-errors.txt </dev/null")
                          .c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << read_file(dir + "/replay-errors.txt");
-    Shot window_shot = read_shot(dir + "/" + shots[0].second), replayed = read_shot(dir + "/replayed.png");
-    ASSERT_EQ(window_shot.size(), 640u * 480u);
-    EXPECT_TRUE(window_shot == replayed) << "the window's F12 shot differs from the replayed frame";
+    for (const auto& shot : shots) {
+        Shot window_shot = read_shot(dir + "/" + shot.second), replayed = read_shot(dir + "/replayed-" + shot.second);
+        ASSERT_EQ(window_shot.size(), 640u * 480u) << shot.second;
+        EXPECT_TRUE(window_shot == replayed) << "the window's F12 shot of frame " << shot.first << " differs from the replay's";
+    }
     std::ifstream trace(dir + "/replayed.jsonl");
     int most_stones = 0;
     for (std::string line; std::getline(trace, line);) {

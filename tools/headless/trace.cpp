@@ -73,6 +73,7 @@ static void online_scene_object(std::string& out) {
     out += ",\"line\":";
     json_string(out, view.line.c_str());
     field(out, "looking", view.looking ? 1 : 0);
+    field(out, "port_mapping", view.port_mapping ? 1 : 0);
     out += ",\"games\":[";
     for (size_t i = 0; i < view.games.size(); i++) {
         if (i) out += ',';

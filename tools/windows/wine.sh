@@ -24,8 +24,13 @@ server=$(dirname "$wine")/wineserver
 [ -x "$server" ] || server=$(command -v wineserver || true)
 [ -n "$server" ] && "$server" -p30 </dev/null >/dev/null 2>&1 || true
 # The services wine starts for a program (devices, the desktop) live on with
-# the server and keep what it was given as output open: the program writes to
-# files of this script's, handed on when it ends, so a test's pipe is not held.
+# the server and keep what it was given as output open. Output that goes to
+# regular files is written there as the program runs (a window test reads its
+# log while the game plays); otherwise the program writes to files of this
+# script's, handed on when it ends, so a test's pipe is not held.
+if [ -f /dev/stdout ] && [ -f /dev/stderr ]; then
+  exec "$wine" "$@"
+fi
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT

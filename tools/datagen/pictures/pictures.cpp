@@ -152,7 +152,7 @@ static const PictureFile PICTURE_FILES[] = {
     {"turn", 100, 15 * 14, Store::Alpha, draw_turn_names},
     {"ring", 116, 166, Store::Alpha, draw_acting_ring},
     {"plate", 58, 26, Store::Alpha, draw_count_plate},
-    {"onlinemenu", 400, 24 * 30, Store::Alpha, draw_online_menu_sheet},
+    {"onlinemenu", 400, 25 * 30, Store::Alpha, draw_online_menu_sheet},
 };
 
 static bool make_folder(const std::string& path) {

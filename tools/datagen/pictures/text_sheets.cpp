@@ -18,7 +18,7 @@ static constexpr TextFile TEXT_FILES[] = {
     {"menu", 6},      {"menu2", 6},     {"menu3", 6},    {"skill", 60},      {"staff", 3},
     {"free", 31},     {"result", 3},    {"game", 11},    {"musicroom", 7},   {"option", 5},
     {"highscore", 15}, {"score", 2},    {"pause", 3},    {"banner", 5},      {"hints", 13},
-    {"online", 22},   {"turn", 15},  {"onlinemenu", 24},
+    {"online", 22},   {"turn", 15},  {"onlinemenu", 25},
 };
 
 const std::vector<std::string>& Words::lines(const char* stem) const { return files.at(stem); }
@@ -214,7 +214,7 @@ void draw_online_menu_sheet(Canvas& c, const Words& w) {
     told.condensed = keys.condensed = true;
     for (size_t i = 0; i < lines.size(); i++) {
         bool is_keys = i == 11 || i == 14 || i == 19 || i == 22;
-        bool is_told = i >= 12;
+        bool is_told = i >= 12 && i != 24;   // the router's entry, the last cell, is a label
         const TextStyle& s = i == 0 ? heading : is_keys ? keys : is_told ? told : label;
         if (!draw_text_line(c, lines[i], s, 0, double(i) * 30, 400, 30)) warn_squeezed("onlinemenu", int(i), lines[i]);
     }
