@@ -226,7 +226,7 @@ void guest_check(int64_t now) {
         relay_sessions(now);
     }
     if (s.peer_refuses_relay) return fail_guest("the routers keep the two machines apart, and the host plays without the relay");
-    if (relay.phase == TURN_FAILED) return fail_guest("the relay: " + relay.failure);
+    if (relay.phase == TURN_FAILED) return fail_guest(relay.failure);
     if (now - joined_ms > JOIN_WAIT_MS)
         fail_guest(setup.relay ? "no answer from the host, through its router or the relay"
                                : "the routers keep the two machines apart, and --no-relay leaves out the relay");
@@ -385,7 +385,7 @@ void crossing_tick(int64_t now) {
     }
     if (relay.phase == TURN_FAILED && role == ROLE_HOST && !relay_failure_told && !relay.failure.empty()) {
         relay_failure_told = true;
-        tell("the relay: " + relay.failure);
+        tell(relay.failure);
     }
     flush_relay();
     if (role == ROLE_HOST && asked_ms >= 0 && now - asked_ms > COORDINATOR_WAIT_MS) {

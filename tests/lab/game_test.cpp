@@ -7,8 +7,8 @@
 // shares the host's one's table over Redis. A wrong code is refused (and
 // strangers through the relay, all from the relay's address, are counted
 // each by its own allocation, so they do not lock out the guest), --no-relay between symmetric
-// routers fails with its reason, and a coordinator that does not answer ends
-// the try in one line.
+// routers fails with its reason, and a coordinator that does not answer, or
+// a relay that refuses the guest's credentials, ends the try in one line.
 #include "lab_test.h"
 #include "lab_game.h"
 #include "net/join_code.h"
@@ -116,7 +116,17 @@ TEST_F(LabGame, AGuestJoinsByTheCodeAloneAndBothPlayTheSameGamePunchedOrRelayed)
 
 TEST_F(LabGame, WithoutAWayAcrossTheRoutersTheGuestEndsInOneLineAndTheHostPlaysOn) {
     homes = {HOME_SYMMETRIC, HOME_SYMMETRIC};
-    ASSERT_NO_FATAL_FAILURE(start_services("apart"));
+    ASSERT_NO_FATAL_FAILURE(start_services("apart", true));
+    // a coordinator sharing the table whose credentials the relay does not take
+    // (made from another secret): the relay turns them away as it turns away
+    // credentials that ran out
+    std::string error, wrong_secret = lab.dir + "/wrong-secret";
+    write_file(wrong_secret, lab.relay_secret + "-not\n");
+    chmod(wrong_secret.c_str(), 0600);
+    ASSERT_TRUE(lab_start_coordinator(lab, 7852,
+                                      {"--relay", LAB_SERVICES, "--relay-secret-file", wrong_secret, "--redis", LAB_SERVICES},
+                                      error))
+        << error;
     Machine host = make_machine("lab-game-apart", "host");
     start_in(host, lab.homes[0].host, {"--host", "--name", "host", "--wait-for", "1"});
     std::string code = code_of(host);
@@ -133,6 +143,8 @@ TEST_F(LabGame, WithoutAWayAcrossTheRoutersTheGuestEndsInOneLineAndTheHostPlaysO
         {"coordinator-down", {"--join", code, "--coordinator", std::string(LAB_SERVICES) + ":7999"},
          "cannot reach the game of that code: the coordinator does not answer"},
         {"game-over", {"--join", "ABCDEF-" + code.substr(7)}, "cannot reach the game of that code: "},
+        {"relay-refuses", {"--join", code, "--coordinator", std::string(LAB_SERVICES) + ":7852"},
+         "cannot reach the game of that code: the relay refused this machine's credentials (expired, or not the relay's)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
