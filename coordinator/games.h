@@ -19,7 +19,7 @@ struct CoordinatorSetup {
     int max_peers = 4095;
     Endpoint relay;                  // address 0: no relay is offered
     std::string relay_secret;
-    int credential_life = 1200;
+    int credential_life = 86400;     // a relayed game cannot outlast its credential
     bool verbose = false;
 };
 

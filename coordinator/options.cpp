@@ -23,7 +23,7 @@ const char COORDINATOR_USAGE[] =
     "  --relay HOST[:PORT]             the TURN relay players are sent to (port 3478 by default)\n"
     "  --relay-secret-file FILE        the relay's shared secret, from a file only root may read (default\n"
     "                                  $CREDENTIALS_DIRECTORY/relay-secret, else /etc/velmora-coordinator/relay-secret)\n"
-    "  --relay-credential-life SECONDS how long a relay credential lasts, 5 to 86400 (default 1200)\n"
+    "  --relay-credential-life SECONDS how long a relay credential lasts, 5 to 86400 (default 86400)\n"
     "  --verbose                       one line for every game listed and every join, with addresses\n"
     "  --help, --version               this text; the version\n";
 

@@ -14,7 +14,7 @@ struct CoordinatorOptions {
     std::string relay_host;           // empty: no relay is offered
     int relay_port = 3478;
     std::string relay_secret_file;    // default: $CREDENTIALS_DIRECTORY/relay-secret, else /etc/velmora-coordinator/relay-secret
-    int credential_life = 1200;       // seconds a relay credential lasts
+    int credential_life = 86400;      // seconds a relay credential lasts: a relayed game cannot go on past it
     int max_games = 100000;
     int max_peers = 4095;
     bool verbose = false;

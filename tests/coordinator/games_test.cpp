@@ -164,7 +164,7 @@ TEST_F(CoordinatorRules, RelayCredentialsGoOnlyToMachinesInAGameAndOpenWithTheSe
     deliver(GUEST, ask);
     CoordinatorPacket relay = last(GUEST);
     ASSERT_EQ(relay.kind, CO_RELAY);
-    EXPECT_EQ(std::string(relay.user), std::to_string(test_unix() + 1200) + ":velmora");
+    EXPECT_EQ(std::string(relay.user), std::to_string(test_unix() + 86400) + ":velmora");
     EXPECT_EQ(std::string(relay.password), relay_password("lab secret", relay.user));
     EXPECT_EQ(endpoint_text(relay.relay), "198.51.100.1:3478");
     deliver(GUEST, ask);
