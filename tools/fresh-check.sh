@@ -115,6 +115,11 @@ fi
 make_root() {
   mkdir -p "$root"
   tar -C "$root" -xf "$base" || exit 1
+  # the root a mount of its own, as / is on any machine (ip netns exec, which
+  # the network tests use, marks / as a slave mount and fails on a plain folder)
+  mount --bind "$root" "$root" || exit 1
+  mounted="$root $mounted"
+  mount --make-private "$root" || exit 1
   # the network as this machine has it: name service and apt's transport settings
   cp /etc/resolv.conf "$root/etc/resolv.conf"
   for f in /etc/apt/apt.conf.d/*; do
