@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's timings in headless Chromium, served from loopback: how soon the
-// first Loading frame shows and how many bytes were fetched by then, and the
-// frame times after Loading over two scripted runs (story chapter 1 with its
-// talk, a four-computer battle to its end; the key scripts of tests/same_game).
+// first Loading frame shows and how many bytes were fetched by then (and
+// what: each file with its size and when it was whole), the frame at which
+// each sound that follows the start came, and the frame times after Loading
+// over two scripted runs (story chapter 1 with its talk, a four-computer
+// battle to its end; the key scripts of tests/same_game), with the slowest
+// frames of the game's own work by number.
 //
 //   node tools/bench/web_page.js [PAGE_FOLDER] [CHROMIUM]     (default build-web/web)
 //
@@ -25,6 +28,12 @@ const RUNS = [
 ];
 const LOADING_FRAMES = 186;
 
+
+// The frames whose own work took longest: "frame N: T ms", frame numbers as the game counts them.
+function slowest(workTimes, first, count) {
+  return workTimes.map((t, i) => [t, i + 1]).slice(first - 1).sort((a, b) => b[0] - a[0]).slice(0, count)
+    .map(([t, frame]) => `${frame}: ${t.toFixed(1)}`).join(", ");
+}
 
 function summary(times) {
   const sorted = [...times].sort((a, b) => a - b);
@@ -52,14 +61,32 @@ function summary(times) {
       await page.waitForFunction((n) => window.velmora && (window.velmora.frame >= n || window.velmora.ended !== null),
                                  { timeout: run.frames * 100, polling: 1000 }, run.frames);
       const seen = await page.evaluate(() => ({
-        firstFrameAt: window.velmora.firstFrameAt, firstFrameBytes: window.velmora.firstFrameBytes,
-        frameTimes: window.velmora.frameTimes, workTimes: window.velmora.workTimes }));
+        startedAt: window.velmora.startedAt, firstFrameAt: window.velmora.firstFrameAt,
+        firstFrameBytes: window.velmora.firstFrameBytes, arrived: window.velmora.arrived,
+        frameTimes: window.velmora.frameTimes, workTimes: window.velmora.workTimes,
+        files: performance.getEntriesByType("navigation").concat(performance.getEntriesByType("resource"))
+          .filter((r) => r.responseEnd <= window.velmora.firstFrameAt)
+          .map((r) => ({ name: new URL(r.name).pathname.replace(/^.*\//, "") || "index.html", bytes: r.transferSize || r.encodedBodySize || 0,
+                         start: r.startTime, end: r.responseEnd })) }));
       console.log(`${run.name}:`);
       console.log(`  first Loading frame at ${seen.firstFrameAt.toFixed(0)} ms, ` +
-                  `${(seen.firstFrameBytes / 1e6).toFixed(2)} MB fetched by then`);
+                  `${(seen.firstFrameBytes / 1e6).toFixed(2)} MB fetched by then; the game started at ${seen.startedAt.toFixed(0)} ms`);
+      console.log("  fetched by then: " + seen.files.map((f) =>
+        `${f.name} ${(f.bytes / 1e3).toFixed(0)} kB ${f.start.toFixed(0)}-${f.end.toFixed(0)} ms`).join(", "));
+      const arrived = Object.entries(seen.arrived);
+      if (arrived.length) {
+        const music = arrived.filter(([p]) => /\/bgm\//.test(p));
+        console.log(`  sounds that follow: ${arrived.length} came, the last at frame ${Math.max(...arrived.map(([, f]) => f))}; ` +
+                    "music at frames " + music.map(([p, f]) => `${p.replace(/^.*\//, "")} ${f}`).join(", "));
+      }
       // frameTimes[i] is from frame i+1 to frame i+2
+      const loading = seen.frameTimes.slice(0, LOADING_FRAMES - 1);
+      console.log(`  Loading: frames 1 to ${LOADING_FRAMES} took ${loading.reduce((a, b) => a + b, 0).toFixed(0)} ms ` +
+                  `(${((LOADING_FRAMES - 1) * 1000 / 60).toFixed(0)} at 60 a second), the longest from frame to frame ` +
+                  `${Math.max(...loading).toFixed(1)} ms; the game's work at most ${Math.max(...seen.workTimes.slice(0, LOADING_FRAMES)).toFixed(1)} ms`);
       console.log("  from frame to frame after Loading: " + summary(seen.frameTimes.slice(LOADING_FRAMES - 1)));
       console.log("  the game's work per frame after Loading: " + summary(seen.workTimes.slice(LOADING_FRAMES)));
+      console.log("  the slowest work after Loading, frame: ms: " + slowest(seen.workTimes, LOADING_FRAMES + 1, 12));
       await page.close();
     }
   } catch (e) {
