@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The page around the game: it downloads what the game needs to start with a
-// progress bar and starts it, then downloads the sounds while it plays; keeps config.dat, save.dat and assists.dat in the browser's storage
-// (IndexedDB), scales the 640 x 480 picture to the page, starts Web Audio on
-// the player's first key or click, and offers full screen, export and import
-// of the save. The game itself is velmora.js / velmora.wasm.
+// The page around the game: it downloads what the game starts with under a
+// progress bar, starts it, and downloads the sounds while it plays; keeps
+// config.dat, save.dat and assists.dat in the browser's storage (IndexedDB),
+// scales the 640 x 480 picture to the page, starts Web Audio on the player's
+// first key or click, and offers full screen, export and import of the save.
+// The game itself is velmora.js / velmora.wasm.
 "use strict";
 
 (function () {
@@ -338,9 +339,10 @@
   async function readLateList() {
     try {
       const response = await fetch("late-files.txt");
-      if (!response.ok) return [];
+      if (!response.ok) throw new Error(String(response.status));
       return (await response.text()).split("\n").filter((l) => l && l[0] !== "#").map((l) => l.split(" ")[0]);
     } catch (e) {
+      say("The list of sounds could not be downloaded (late-files.txt: " + e.message + "): the game plays without them.");
       return [];
     }
   }
