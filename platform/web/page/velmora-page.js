@@ -27,7 +27,8 @@
     keys: [],
     frameTimes: [],      // from one frame shown to the next, ms
     workTimes: [],       // the game's own work on each frame, ms
-    readyAt: {},         // when each thing the start waits for was there, ms
+    readyAt: {},         // when each thing the start waits for was there (and the audio context), ms
+    audioMadeIn: 0,      // how long making the audio context held the page, ms
     startedAt: 0,        // when the game was started, ms
     firstFrameAt: 0,
     firstFrameBytes: 0,
@@ -91,7 +92,10 @@
   function startAudio() {
     if (audio || soundClosed || !(window.AudioContext || window.webkitAudioContext)) return;
     try {
+      const began = performance.now();
       audio = new (window.AudioContext || window.webkitAudioContext)({ sampleRate: RATE });
+      hook.readyAt.audio = performance.now();
+      hook.audioMadeIn = hook.readyAt.audio - began;
     } catch (e) {
       say("This browser plays no sound at 48000 Hz: the game plays silent.");
       return;
