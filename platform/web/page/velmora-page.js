@@ -116,12 +116,12 @@
     processor.connect(audio.destination);
     if (document.hidden) audio.suspend();
     else if (audio.state === "running") soundStarted = true;
-    else say("Sound starts with your first key or click.");
+    else $("sound-hint").textContent = "Sound starts with your first key or click.";
   }
   function playerActed() {
     if (!audio || document.hidden) return;
     if (audio.state !== "running")
-      audio.resume().then(() => { soundStarted = true; if ($("line").textContent.startsWith("Sound")) say(""); });
+      audio.resume().then(() => { soundStarted = true; $("sound-hint").textContent = ""; });
   }
   document.addEventListener("mousedown", playerActed);
   document.addEventListener("keydown", playerActed);
