@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -355,6 +356,8 @@ struct LateCase {
     bool stopped;        // stopped before the bytes came
     bool audible;        // the play still sounds when they come
 };
+
+void PrintTo(const LateCase& c, std::ostream* out) { *out << c.name; }
 
 class LateSoundTest : public SoundTest, public ::testing::WithParamInterface<LateCase> {};
 
