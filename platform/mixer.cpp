@@ -29,9 +29,9 @@ static bool read_frame(Sound& sound, Playback& buffer, float frame[2]) {
     return true;
 }
 
-bool prime_playback(Sound& sound, Playback& buffer) {
+bool prime_playback(Sound& sound, Playback& buffer, int64_t from) {
     buffer.fraction = 0;
-    buffer.read_position = 0;
+    buffer.read_position = from;
     buffer.source_done = 0;
     if (!read_frame(sound, buffer, buffer.current)) return false;
     if (!read_frame(sound, buffer, buffer.upcoming)) {
@@ -74,16 +74,21 @@ int16_t to_int16(float v) {
     return (int16_t)scaled;
 }
 
+static uint64_t frames_mixed;
+
+uint64_t mixer_clock() { return frames_mixed; }
+
 void mixer_render(int16_t* out, int frames) {
     constexpr int BLOCK = 512;
     static float mix[BLOCK * 2];
     static Limiter limiter = LIMITER_AT_REST;
+    if (frames > 0) frames_mixed += (uint64_t)frames;
     while (frames > 0) {
         int n = frames < BLOCK ? frames : BLOCK;
         for (float& v : mix) v = 0;
         for (int s = 0; s < sound_count; s++) {
             Sound* sound = sound_table[s];
-            if (!sound) continue;
+            if (!sound || sound->waiting) continue;   // its bytes have not come
             for (int b = 0; b < sound->buffer_count; b++)
                 if (sound->buffers[b].playing) mix_buffer(*sound, sound->buffers[b], mix, n);
         }

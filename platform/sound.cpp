@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sound operations the game calls, and the list of sounds started this frame.
 #include "platform/platform.h"
+#include "platform/late_sounds.h"
+#include "platform/mixer.h"
 #include "platform/sound_bank.h"
 #include "platform/sound_calls.h"
 #include "platform/sound_log.h"
 #include "archive/stream.h"
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -94,12 +98,17 @@ int load_sound(const char* path, int buffers, int flag) {
     if (!sound) return -1;
     sound->buffer_count = buffers < 1 ? 1 : buffers > MAX_SOUND_BUFFERS ? MAX_SOUND_BUFFERS : buffers;
     bool ready = false;
+    LateSoundState late = LATE_NOT;
     try {
-        ready = stream_read_file(path, sound->ogg) && prepare_sound(*sound, path);
+        late = late_sound_state(path, sound->ogg);
+        if (late == LATE_WAITING)
+            sound->waiting = 1;
+        else
+            ready = (late == LATE_ARRIVED || stream_read_file(path, sound->ogg)) && prepare_sound(*sound, path);
     } catch (const std::bad_alloc&) {
         ready = false;   // no memory for the sound: it is absent, the game goes on
     }
-    if (!ready) {
+    if (!ready && !sound->waiting) {
         close_decoders(*sound);
         delete sound;
         return -1;
@@ -111,6 +120,7 @@ int load_sound(const char* path, int buffers, int flag) {
     sound_table[handle] = sound;
     sound_count++;
     unlock_mixer();
+    if (late == LATE_WAITING) late_sound_waits(path, handle);
     return handle;
 }
 
@@ -154,6 +164,14 @@ static void start_play(Sound* sound, int type) {
     buffer.playing = 0;
     unlock_mixer();
     buffer.looping = type == 3;
+    if (sound->waiting) {
+        // silent until its bytes come; the play keeps its start to join in time
+        lock_mixer();
+        buffer.waiting_since = mixer_clock();
+        buffer.playing = 1;
+        unlock_mixer();
+        return;
+    }
     if (sound->streamed && !rewind_stream(*sound, buffer)) return;
     if (!prime_playback(*sound, buffer)) return;
     lock_mixer();
@@ -170,15 +188,22 @@ void stop_sound(int handle) {
     unlock_mixer();
 }
 
+// a position outside the sound loops the whole of it
+static int64_t loop_frame(const Sound& sound, int ms) {
+    int64_t frame = (int64_t)ms * sound.rate / 1000;
+    return frame < 0 || frame >= sound.length ? 0 : frame;
+}
+
 void set_sound_loop_position(int ms, int handle) {
     if (sound_call_hook) return sound_call_hook(SoundCall{SOUND_CALL_LOOP_POSITION, handle, ms});
     Sound* sound = sound_of(handle);
     if (!sound) return;
-    int64_t frame = (int64_t)ms * sound->rate / 1000;
-    // a position outside the sound loops the whole of it
-    if (frame < 0 || frame >= sound->length) frame = 0;
+    if (sound->waiting) {
+        sound->loop_ms = ms;   // its rate and length come with its bytes
+        return;
+    }
     lock_mixer();
-    sound->loop_start = frame;
+    sound->loop_start = loop_frame(*sound, ms);
     unlock_mixer();
 }
 
@@ -215,6 +240,63 @@ void perform_sound_call(const SoundCall& call) {
     sound_call_hook = hook;
 }
 
+// A play of a waiting sound, started `elapsed` output frames ago, goes on
+// where the mixer would have it now: the source frame and the fraction
+// between it and the next that so many steps of its resampling reach, round
+// the loop as often as a looping play would have gone.
+static void join_play(Sound& sound, Playback& buffer, uint64_t elapsed) {
+    uint64_t step = ((uint64_t)sound.rate << 32) / MIXER_RATE;
+    unsigned __int128 travelled = (unsigned __int128)elapsed * step;
+    uint64_t fraction = (uint64_t)(travelled & 0xFFFFFFFFu);
+    int64_t position = (int64_t)std::min<unsigned __int128>(travelled >> 32, INT64_MAX);
+    if (sound.length == 0) {
+        position = fraction = 0;   // a file that tells no length: from its start
+    } else if (position >= sound.length) {
+        if (!buffer.looping) return;   // the play is over
+        position = sound.loop_start + (position - sound.length) % (sound.length - sound.loop_start);
+    }
+    if (sound.streamed && (!rewind_stream(sound, buffer) || (position > 0 && !decoders.seek_sound(buffer.decoder, position))))
+        return;
+    if (!prime_playback(sound, buffer, position)) return;
+    buffer.fraction = fraction;
+    lock_mixer();
+    buffer.playing = 1;
+    unlock_mixer();
+}
+
+void fill_waiting_sound(int handle, std::vector<uint8_t> bytes, const char* path) {
+    Sound* sound = sound_of(handle);
+    if (!sound || !sound->waiting) return;
+    // its plays are taken off while it is made ready: the mixer leaves it out still
+    bool played[MAX_SOUND_BUFFERS] = {};
+    lock_mixer();
+    uint64_t now = mixer_clock();
+    for (int b = 0; b < sound->buffer_count; b++) {
+        played[b] = sound->buffers[b].playing;
+        sound->buffers[b].playing = 0;
+    }
+    unlock_mixer();
+    sound->ogg = std::move(bytes);
+    bool ready = false;
+    try {
+        ready = prepare_sound(*sound, path);
+    } catch (const std::bad_alloc&) {
+        ready = false;
+    }
+    if (!ready) {
+        // no playable sound: it stays silent, as a file that cannot be read
+        close_decoders(*sound);
+        std::vector<uint8_t>().swap(sound->ogg);
+        return;
+    }
+    sound->loop_start = loop_frame(*sound, sound->loop_ms);
+    for (int b = 0; b < sound->buffer_count; b++)
+        if (played[b]) join_play(*sound, sound->buffers[b], now - sound->buffers[b].waiting_since);
+    lock_mixer();
+    sound->waiting = 0;
+    unlock_mixer();
+}
+
 void sound_release_all() {
     lock_mixer();
     int count = sound_count;
@@ -226,4 +308,5 @@ void sound_release_all() {
         delete sound;
         sound_table[s] = nullptr;
     }
+    late_sounds_forget();
 }

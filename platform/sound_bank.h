@@ -35,6 +35,7 @@ struct Playback {
     SoundStream* decoder;      // over the sound's `ogg`, nullptr until the first play
     std::vector<float> chunk;  // STREAM_CHUNK_FRAMES stereo frames
     int chunk_length, chunk_position;
+    uint64_t waiting_since;    // the mixer's clock when it was played while its sound's bytes had not come
 };
 
 struct Sound {
@@ -49,6 +50,10 @@ struct Sound {
     int buffer_count;
     int next_buffer;
     Playback buffers[MAX_SOUND_BUFFERS];
+    // Its bytes have not come yet (late_sounds.h): the mixer leaves it out,
+    // its plays are kept with their start and join in time when they come.
+    int waiting;
+    int loop_ms;                   // the loop position asked for while waiting
 };
 
 extern Sound* sound_table[MAX_SOUNDS];
@@ -68,13 +73,20 @@ bool decode_chunk(const Sound& sound, Playback& buffer);
 // mixer.cpp
 // -1..1 to a 16-bit sample, rounded, clipped at full scale.
 int16_t to_int16(float v);
-// Reads the first two frames of a play that starts at frame 0; false for an empty sound.
-bool prime_playback(Sound& sound, Playback& buffer);
+// Reads the first two frames of a play that starts at frame `from` (a sound
+// decoded while it plays has its decoder there already); false for an empty sound.
+bool prime_playback(Sound& sound, Playback& buffer, int64_t from = 0);
+// Output frames mixed since the program started: the sound's own clock.
+uint64_t mixer_clock();
 
 // sound.cpp
 // The lock the mixer's thread holds while it mixes: the window back-end installs
 // its audio device's lock; the off-screen runner mixes on the game thread and needs none.
 void sound_use_audio_lock(void (*lock)(), void (*unlock)());
+// Gives a waiting sound its bytes: it is decoded as a loaded one, and each of its
+// plays goes on from where it would be had the bytes been there from the start.
+// A sound the bytes do not make playable stays silent.
+void fill_waiting_sound(int handle, std::vector<uint8_t> bytes, const char* path);
 // Stops every buffer and frees every sound; handles name nothing afterwards.
 // Called by the window back-end once its audio device is closed.
 void sound_release_all();

@@ -45,6 +45,15 @@ KeyScriptIndex script;
 
 constexpr int MAX_PADS = 4;
 PadState pads[MAX_PADS];
+// Browsers show a page its gamepads only once one is plugged in or pressed,
+// and tell it so; until then the pads are not asked after (the first asking
+// sets up the browser's gamepad service, a stall of some milliseconds).
+bool pad_announced;
+
+EM_BOOL on_gamepad_connected(int, const EmscriptenGamepadEvent*, void*) {
+    pad_announced = true;
+    return EM_FALSE;
+}
 
 uint32_t rgba_frame[SCREEN_WIDTH * SCREEN_HEIGHT];
 int frames_shown;
@@ -98,7 +107,7 @@ EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
 }
 
 void add_gamepad_keys(unsigned char* buf) {
-    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    if (!pad_announced || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
     int count = emscripten_get_num_gamepads();
     for (int i = 0; i < MAX_PADS; i++) {
         EmscriptenGamepadEvent state;
@@ -161,6 +170,8 @@ int backend_open(const WindowRequest&) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_key_down);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_key_up);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_blur);
+    pad_announced = false;
+    emscripten_set_gamepadconnected_callback(nullptr, EM_TRUE, on_gamepad_connected);
     page_open_sound();
     script_on = false;
     std::string text, error;
@@ -182,6 +193,7 @@ void backend_close() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_gamepadconnected_callback(nullptr, EM_TRUE, nullptr);
     page_close_sound();
     sound_release_all();
 }

@@ -2,7 +2,8 @@
 // The page in headless Chromium, served on loopback: real key events play a
 // free battle to a placed stone, and the frame the canvas shows is held and
 // compared pixel for pixel with the native runner replaying the page's own
-// record of its keys; Web Audio pulls the game's sound; a file the game saves
+// record of its keys; the sounds that follow the start all come, and Web
+// Audio pulls the game's sound; a file the game saves
 // in one page load is there in the next; a browser that refuses storage
 // plays on; Quit on the Title ends the page with a way to start again.
 //
@@ -65,8 +66,11 @@ async function holdAndRead(page, frame) {
 
 // The native runner replays the page's keys: its picture of that frame and its trace.
 // A fresh page has the assists on (no assists.dat), as the runner's --assists.
+// The runner plays the whole data set beside it (the page's data.dat holds
+// all but the sounds, which the page gets afterwards), or else the page's.
 function replayNatively(folder, held) {
-  fs.copyFileSync(path.join(pageFolder, "data.dat"), path.join(folder, "data.dat"));
+  const whole = path.join(path.dirname(nativeRunner), "data.dat");
+  fs.copyFileSync(fs.existsSync(whole) ? whole : path.join(pageFolder, "data.dat"), path.join(folder, "data.dat"));
   fs.writeFileSync(path.join(folder, "page.keys"), held.keys.join("\n") + "\n");
   execFileSync(nativeRunner, ["--assists", "--dir", folder, "--keys", path.join(folder, "page.keys"), "--frames", String(held.frame),
                               "--trace", path.join(folder, "trace.jsonl"),
@@ -108,6 +112,12 @@ async function playsAFreeBattle(url, scratch) {
     await waitForFrame(page, after + 120);
     const pulled = await page.evaluate(() => window.velmora.soundPulled);
     check(pulled > 0, "Web Audio pulls the game's sound after the first key (" + pulled + " samples)");
+    // every sound that follows the start comes, music 0 among them
+    await page.waitForFunction(() => window.velmora.lateFiles > 0 &&
+                               Object.keys(window.velmora.arrived).length === window.velmora.lateFiles, { timeout: LONG, polling: 100 });
+    const arrived = await page.evaluate(() => window.velmora.arrived);
+    check("data/bgm/bgm0.ogg" in arrived, "the sounds that follow the start came (" + Object.keys(arrived).length +
+          "; music 0 at frame " + arrived["data/bgm/bgm0.ogg"] + ")");
     const held = await holdAndRead(page, (await frameOf(page)) + 20);
     const native = replayNatively(scratch, held);
     const last = native.trace[native.trace.length - 1];

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sound operations and the mixer, on Ogg files made for each test.
 #include "ogg_fixture.h"
+#include "platform/late_sounds.h"
 #include "platform/mixer.h"
 #include "platform/platform.h"
 #include "platform/sound_bank.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -341,6 +343,98 @@ TEST_F(SoundTest, SoundLogNamesEachPlayByFileStem) {
     EXPECT_GT(sounds_started_count(), 0);
     EXPECT_LT(sounds_started_count(), 1000);
     for (int i = 0; i < sounds_started_count(); i++) EXPECT_STREQ(sounds_started_name(i), "select");
+}
+
+// A sound whose bytes come while the game runs (the page's music): what was
+// asked of it while it waited holds, and its play joins in time, sample for
+// sample what the same play gives when the file was there from the start.
+struct LateCase {
+    const char* name;
+    int type;          // play type: 3 loops
+    int loop_ms, volume;
+    int arrives_after;   // output frames after the play
+    bool stopped;        // stopped before the bytes came
+    bool audible;        // the play still sounds when they come
+};
+
+void PrintTo(const LateCase& c, std::ostream* out) { *out << c.name; }
+
+class LateSoundTest : public SoundTest, public ::testing::WithParamInterface<LateCase> {};
+
+TEST_P(LateSoundTest, APlayJoinsWhereItWouldBe) {
+    constexpr int LENGTH = 44100, AFTER = 30000;   // one second at 44100 Hz: the resampling has fractions
+    const LateCase c = GetParam();
+    late_sounds_forget();
+    auto sample = [](int i, int ch) { return ch == 0 ? chirp(i, 44100) : -chirp(i, 44100); };
+    auto play_as_the_game = [&](int h) {
+        play_sound(h, c.type, 1);
+        set_sound_loop_position(c.loop_ms, h);
+        set_sound_volume(c.volume, h);
+    };
+    int present = make_and_load("data\\bgm\\present.ogg", 44100, 2, LENGTH, sample);
+    ASSERT_GE(present, 0);
+    play_as_the_game(present);
+    std::vector<int16_t> expected = render(c.arrives_after);
+    if (c.stopped) stop_sound(present);
+    expected = render(AFTER);
+    stop_sound(present);
+    ASSERT_EQ(!silent(expected), c.audible) << c.name;
+
+    sound_bytes_follow("data/BGM/late.ogg");
+    int late = load_sound("data\\bgm\\late.ogg", 3, -1);
+    ASSERT_GE(late, 0) << "a sound that follows has its handle before its bytes";
+    handles.push_back(late);
+    sounds_started_clear();
+    play_as_the_game(late);
+    ASSERT_EQ(sounds_started_count(), 1);
+    EXPECT_STREQ(sounds_started_name(0), "late");
+    EXPECT_TRUE(silent(render(c.arrives_after))) << "silent until its bytes come";
+    if (c.stopped) stop_sound(late);
+    std::string bytes = read_file(file("data\\bgm\\present.ogg"));
+    ASSERT_TRUE(sound_bytes_arrived("data\\bgm\\late.ogg", std::vector<uint8_t>(bytes.begin(), bytes.end())));
+    std::vector<int16_t> joined = render(AFTER);
+    for (int t = 0; t < AFTER; t++)
+        for (int ch = 0; ch < 2; ch++)
+            ASSERT_NEAR(joined[2 * t + ch], expected[2 * t + ch], 1) << c.name << ", frame " << t << " after the bytes came";
+}
+
+INSTANTIATE_TEST_SUITE_P(Plays, LateSoundTest, ::testing::Values(
+    LateCase{"LoopGoneRoundTwiceAtItsPositionAndVolume", 3, 300, 120, 2 * 48000 + 12345, false, true},
+    LateCase{"LoopWithItsPositionOutsideThePiece", 3, 5000, 255, 48000 + 777, false, true},
+    LateCase{"PlayInItsMiddle", 1, 0, 255, 20011, false, true},
+    LateCase{"PlayOverBeforeItsBytesCame", 1, 0, 255, 50000, false, false},
+    LateCase{"LoopStoppedWhileWaiting", 3, 300, 255, 9000, true, false}),
+    [](const ::testing::TestParamInfo<LateCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SoundTest, LateBytesServeLaterLoadsAndBrokenOnesStaySilent) {
+    late_sounds_forget();
+    ASSERT_TRUE(write_ogg(file("data\\bgm\\source.ogg"), 44100, 2, 44100, [](int i, int) { return chirp(i, 44100); }));
+    std::string bytes = read_file(file("data\\bgm\\source.ogg"));
+    // bytes that come before the load: the sound loads from them at once
+    sound_bytes_follow("data\\bgm\\early.ogg");
+    EXPECT_TRUE(sound_bytes_arrived("data\\bgm\\early.ogg", std::vector<uint8_t>(bytes.begin(), bytes.end())));
+    EXPECT_FALSE(sound_bytes_arrived("data\\bgm\\early.ogg", {})) << "a second arrival changes nothing";
+    EXPECT_FALSE(sound_bytes_arrived("data\\bgm\\unnamed.ogg", {})) << "only named sounds follow";
+    int early = load_sound("data\\bgm\\early.ogg", 3, -1);
+    ASSERT_GE(early, 0);
+    handles.push_back(early);
+    EXPECT_FALSE(sound_table[early]->waiting);
+    play_sound(early, 1, 1);
+    EXPECT_GT(rms(render(4800), 0), 1000);
+    stop_sound(early);
+
+    // bytes that are no Ogg file: the handle stays, silent, and takes every call
+    sound_bytes_follow("data\\bgm\\broken.ogg");
+    int broken = load_sound("data\\bgm\\broken.ogg", 3, -1);
+    ASSERT_GE(broken, 0);
+    handles.push_back(broken);
+    play_sound(broken, 3, 1);
+    EXPECT_TRUE(sound_bytes_arrived("data\\bgm\\broken.ogg", std::vector<uint8_t>(5000, 0x5a)));
+    set_sound_loop_position(100, broken);
+    set_sound_volume(100, broken);
+    play_sound(broken, 1, 1);
+    EXPECT_TRUE(silent(render(4800)));
+    stop_sound(broken);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The page's timings in headless Chromium, served from loopback: how soon the
-// first Loading frame shows and how many bytes were fetched by then, and the
-// frame times after Loading over two scripted runs (story chapter 1 with its
-// talk, a four-computer battle to its end; the key scripts of tests/same_game).
+// The page's timings in headless Chromium, served from loopback: over a few
+// openings of the page, how soon the first Loading frame shows and how many
+// bytes were fetched by then (and what: each file with its size and when it
+// was whole, and when each thing the start waits for was ready); then over
+// two scripted runs (story chapter 1 with its talk, a four-computer battle to
+// its end; the key scripts of tests/same_game) the frame at which each sound
+// that follows the start came, how long Loading took, and the frame times
+// after Loading, with the slowest frames of the game's own work by number.
 //
 //   node tools/bench/web_page.js [PAGE_FOLDER] [CHROMIUM]     (default build-web/web)
 //
@@ -24,7 +28,14 @@ const RUNS = [
   { name: "four-computer battle", keys: "battle.keys", frames: 17000 },
 ];
 const LOADING_FRAMES = 186;
+const OPENINGS = 3;
 
+
+// The frames whose own work took longest: "frame N: T ms", frame numbers as the game counts them.
+function slowest(workTimes, first, count) {
+  return workTimes.map((t, i) => [t, i + 1]).slice(first - 1).sort((a, b) => b[0] - a[0]).slice(0, count)
+    .map(([t, frame]) => `${frame}: ${t.toFixed(1)}`).join(", ");
+}
 
 function summary(times) {
   const sorted = [...times].sort((a, b) => a - b);
@@ -45,6 +56,29 @@ function summary(times) {
   });
   let status = 0;
   try {
+    // The first second: the page opened a few times in the one browser, the
+    // first time on its fresh profile (no storage yet, nothing cached, no
+    // sound set up), as a player's first visit, then as later ones.
+    for (let opening = 1; opening <= OPENINGS; opening++) {
+      const page = await browser.newPage();
+      await page.goto(base + "?measure");
+      await page.waitForFunction(() => window.velmora && window.velmora.frame >= 1, { timeout: 120000, polling: 20 });
+      const seen = await page.evaluate(() => ({
+        startedAt: window.velmora.startedAt, firstFrameAt: window.velmora.firstFrameAt,
+        readyAt: window.velmora.readyAt, firstFrameBytes: window.velmora.firstFrameBytes,
+        files: performance.getEntriesByType("navigation").concat(performance.getEntriesByType("resource"))
+          .filter((r) => r.responseEnd <= window.velmora.firstFrameAt)
+          .map((r) => ({ name: new URL(r.name).pathname.replace(/^.*\//, "") || "index.html", bytes: r.transferSize || r.encodedBodySize || 0,
+                         start: r.startTime, end: r.responseEnd })) }));
+      console.log(`opening ${opening}${opening === 1 ? " (a fresh browser profile)" : ""}: first Loading frame at ` +
+                  `${seen.firstFrameAt.toFixed(0)} ms, ${(seen.firstFrameBytes / 1e6).toFixed(2)} MB fetched by then; ` +
+                  `the game started at ${seen.startedAt.toFixed(0)} ms`);
+      console.log("  ready: " + Object.entries(seen.readyAt).sort((x, y) => x[1] - y[1])
+        .map(([what, at]) => `${what} ${at.toFixed(0)}`).join(", ") + " ms");
+      console.log("  fetched: " + seen.files.map((f) =>
+        `${f.name} ${(f.bytes / 1e3).toFixed(0)} kB ${f.start.toFixed(0)}-${f.end.toFixed(0)} ms`).join(", "));
+      await page.close();
+    }
     for (const run of RUNS) {
       const page = await browser.newPage();
       await page.goto(base + "?measure&keys=keys/" + run.keys);
@@ -52,14 +86,22 @@ function summary(times) {
       await page.waitForFunction((n) => window.velmora && (window.velmora.frame >= n || window.velmora.ended !== null),
                                  { timeout: run.frames * 100, polling: 1000 }, run.frames);
       const seen = await page.evaluate(() => ({
-        firstFrameAt: window.velmora.firstFrameAt, firstFrameBytes: window.velmora.firstFrameBytes,
+        audioMadeIn: window.velmora.audioMadeIn, arrived: window.velmora.arrived,
         frameTimes: window.velmora.frameTimes, workTimes: window.velmora.workTimes }));
       console.log(`${run.name}:`);
-      console.log(`  first Loading frame at ${seen.firstFrameAt.toFixed(0)} ms, ` +
-                  `${(seen.firstFrameBytes / 1e6).toFixed(2)} MB fetched by then`);
+      const arrived = Object.entries(seen.arrived);
+      const music = arrived.filter(([p]) => /\/bgm\//.test(p));
+      console.log(`  sounds that follow: ${arrived.length} came, the last at frame ${Math.max(0, ...arrived.map(([, f]) => f))}; ` +
+                  "music at frames " + music.map(([p, f]) => `${p.replace(/^.*\//, "")} ${f}`).join(", ") +
+                  `; making the audio context held the page ${seen.audioMadeIn.toFixed(0)} ms`);
       // frameTimes[i] is from frame i+1 to frame i+2
+      const loading = seen.frameTimes.slice(0, LOADING_FRAMES - 1);
+      console.log(`  Loading: frames 1 to ${LOADING_FRAMES} took ${loading.reduce((x, y) => x + y, 0).toFixed(0)} ms ` +
+                  `(${((LOADING_FRAMES - 1) * 1000 / 60).toFixed(0)} at 60 a second), the longest from frame to frame ` +
+                  `${Math.max(...loading).toFixed(1)} ms; the game's work at most ${Math.max(...seen.workTimes.slice(0, LOADING_FRAMES)).toFixed(1)} ms`);
       console.log("  from frame to frame after Loading: " + summary(seen.frameTimes.slice(LOADING_FRAMES - 1)));
       console.log("  the game's work per frame after Loading: " + summary(seen.workTimes.slice(LOADING_FRAMES)));
+      console.log("  the slowest work after Loading, frame: ms: " + slowest(seen.workTimes, LOADING_FRAMES + 1, 12));
       await page.close();
     }
   } catch (e) {
