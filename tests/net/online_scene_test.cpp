@@ -42,6 +42,14 @@ int scene_int(const std::string& line, const std::string& field) {
     return object == std::string::npos ? -99 : trace_int(line.substr(object), field);
 }
 
+// A key script: O on the Title, then one step every other frame from the
+// scene's first frame of input (SCENE_READY + 4).
+std::string scene_keys(const std::vector<std::string>& steps) {
+    std::string script = std::to_string(O_PRESSED) + " O\n";
+    for (size_t i = 0; i < steps.size(); i++) script += std::to_string(SCENE_READY + 4 + 2 * (int)i) + " " + steps[i] + "\n";
+    return script;
+}
+
 // Pixels of the screen's foot (where the scene tells why) that are not the
 // frame picture's dark ground.
 int lit_pixels_at_foot(const Shot& shot) {
@@ -73,9 +81,8 @@ TEST(OnlineScene, FieldsTakeTypedTextAndRefuseABadEntryWithoutLosingIt) {
         "ESC", "UP", "Z",        // 20-22 the list: this run looks for nothing
         "X", "ESC",              // 23 back to the menu, 24 Esc there leaves for the Title
     };
-    std::string script = std::to_string(TITLE_READY - 30) + " O\n" + std::to_string(O_PRESSED) + " O\n";
+    std::string script = std::to_string(TITLE_READY - 30) + " O\n" + scene_keys(steps);
     auto frame = [](size_t step) { return SCENE_READY + 4 + 2 * (int)step; };
-    for (size_t i = 0; i < steps.size(); i++) script += std::to_string(frame(i)) + " " + steps[i] + "\n";
     write_file(dir + "/keys.txt", script);
     int last = frame(steps.size() - 1) + 34;
     RunResult r = run_headless_game("--dir '" + dir + "' --keys '" + dir + "/keys.txt' --frames " +
@@ -122,8 +129,6 @@ TEST(OnlineScene, FieldsTakeTypedTextAndRefuseABadEntryWithoutLosingIt) {
     EXPECT_EQ(trace_int(r.trace.back(), "scene"), 1) << "Esc on the menu left for the Title";
 }
 
-// A record must replay as it was played: a recorded run, and its replay, open
-// no field and no game (the scene says why), and both trace alike.
 // The router's port is the player's choice: the scene's entry flips it, the
 // window game keeps it in router.dat (anything but a stored "off" is on), and
 // --no-port-mapping keeps it off for the run whatever the file says.
@@ -132,9 +137,7 @@ TEST(OnlineScene, TheRoutersPortIsASettingKeptInItsOwnFileThatTheOptionOverrules
     add_data_folder(dir);
     // the runner asks nobody's router unless told: the entry switches it on for the run only
     int f = SCENE_READY + 4;
-    write_file(dir + "/keys.txt", std::to_string(O_PRESSED) + " O\n" + std::to_string(f) + " UP\n" +
-                                      std::to_string(f + 2) + " UP\n" + std::to_string(f + 4) + " Z\n" +
-                                      std::to_string(f + 6) + " Z\n");
+    write_file(dir + "/keys.txt", scene_keys({"UP", "UP", "Z", "Z"}));
     RunResult r = run_headless_game("--dir '" + dir + "' --keys '" + dir + "/keys.txt' --frames " + std::to_string(f + 10));
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(scene_int(r.trace.at((size_t)f), "port_mapping"), 0);
@@ -184,14 +187,13 @@ TEST(OnlineScene, TheRoutersPortIsASettingKeptInItsOwnFileThatTheOptionOverrules
     ASSERT_EQ(chdir(VELMORA_BINARY_DIR), 0);
 }
 
+// A record must replay as it was played: a recorded run, and its replay, open
+// no field and no game (the scene says why), and both trace alike.
 TEST(OnlineScene, ARecordedOrReplayedRunOpensNoOnlineGame) {
     std::string dir = scratch_dir("online_scene_recorded");
     add_data_folder(dir);
     int f = SCENE_READY + 4;
-    write_file(dir + "/keys.txt", std::to_string(O_PRESSED) + " O\n" + std::to_string(f) + " Z\n" +
-                                      std::to_string(f + 2) + " \"7001\"\n" + std::to_string(f + 4) + " DOWN\n" +
-                                      std::to_string(f + 6) + " DOWN\n" + std::to_string(f + 8) + " DOWN\n" +
-                                      std::to_string(f + 10) + " Z\n");
+    write_file(dir + "/keys.txt", scene_keys({"Z", "\"7001\"", "DOWN", "DOWN", "DOWN", "Z"}));
     std::string frames = " --frames " + std::to_string(f + 20);
     RunResult recorded = run_headless_game("--dir '" + dir + "' --keys '" + dir + "/keys.txt' --record '" + dir +
                                            "/run.rec'" + frames);
